@@ -1,0 +1,48 @@
+// Demonstration: six patients go into a queue, the heap array is listed
+// after each change, and the queue is drained in priority order.
+
+#include <cstdio>
+
+#include "FilaPrioridadeHeap.h"
+#include "pausa.h"
+
+// Spelled exactly as the queue's own entry record of the same name.
+struct paciente {
+    char nome[30];
+    int prio;
+};
+
+static void separador() { std::puts("================================="); }
+
+int main() {
+    const paciente itens[6] = {{"Tuvek", 1}, {"Rasomi", 2}, {"Dolvet", 5},
+                               {"Oprun", 8}, {"Welmur", 6}, {"Yaz", 4}};
+
+    FilaPrio *fp = cria_FilaPrio();
+    for (int i = 0; i < 6; i++) {
+        std::printf("%d) %d %s\n", i, itens[i].prio, itens[i].nome);
+        insere_FilaPrio(fp, itens[i].nome, itens[i].prio);
+    }
+    separador();
+    imprime_FilaPrio(fp);
+    separador();
+
+    insere_FilaPrio(fp, "Teste", 9);
+    imprime_FilaPrio(fp);
+    separador();
+
+    remove_FilaPrio(fp);
+    imprime_FilaPrio(fp);
+    separador();
+
+    for (int i = 0; i < 6; i++) {
+        char nome[30] = "";  // stays empty if there is no queue to read from
+        consulta_FilaPrio(fp, nome);
+        std::printf("%d) %s\n", i, nome);
+        remove_FilaPrio(fp);
+    }
+    libera_FilaPrio(fp);
+
+    pausa();
+    return 0;
+}
