@@ -1,0 +1,37 @@
+/* The queue used from C99: the interface header must compile as C and the
+ * operations must link and behave from a C caller. Exits non-zero on the
+ * first failed check. */
+#include <stdio.h>
+#include <string.h>
+
+#include "FilaPrioridadeHeap.h"
+
+#define CONFERE(condicao)                                                          \
+    do {                                                                           \
+        if (!(condicao)) {                                                         \
+            fprintf(stderr, "%s:%d: falhou: %s\n", __FILE__, __LINE__, #condicao); \
+            return 1;                                                              \
+        }                                                                          \
+    } while (0)
+
+int main(void) {
+    char nome[30] = "";
+    FilaPrio *fp = cria_FilaPrio();
+    CONFERE(fp != NULL);
+    CONFERE(estaVazia_FilaPrio(fp) == 1);
+    CONFERE(insere_FilaPrio(fp, "Baixa", -1) == 1);
+    CONFERE(insere_FilaPrio(fp, "Alta", 10) == 1);
+    CONFERE(insere_FilaPrio(fp, "Media", 3) == 1);
+    CONFERE(tamanho_FilaPrio(fp) == 3);
+    CONFERE(estaCheia_FilaPrio(fp) == 0);
+    CONFERE(consulta_FilaPrio(fp, nome) == 1 && strcmp(nome, "Alta") == 0);
+    CONFERE(remove_FilaPrio(fp) == 1);
+    CONFERE(consulta_FilaPrio(fp, nome) == 1 && strcmp(nome, "Media") == 0);
+    CONFERE(remove_FilaPrio(fp) == 1 && remove_FilaPrio(fp) == 1);
+    CONFERE(remove_FilaPrio(fp) == 0);
+    imprime_FilaPrio(fp);
+    libera_FilaPrio(fp);
+    CONFERE(tamanho_FilaPrio(NULL) == -1);
+    libera_FilaPrio(NULL);
+    return 0;
+}
