@@ -59,6 +59,12 @@ std::vector<std::string> esvazia(FilaPrio *fp) {
 
 using Nomes = std::vector<std::string>;
 
+// Test cases below print as their description, in test names and failures.
+template <typename Caso>
+auto operator<<(std::ostream &saida, const Caso &caso) -> decltype(caso.descricao, saida) {
+    return saida << caso.descricao;
+}
+
 TEST(Fila, NovaEstaVazia) {
     Fila fila = nova_fila();
     EXPECT_EQ(tamanho_FilaPrio(fila.get()), 0);

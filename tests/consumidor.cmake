@@ -1,0 +1,24 @@
+# Builds and runs the consumer project against this build of the queue.
+#   cmake -DMODO=instalado|subdiretorio -DCONSTRUCAO=<build dir> -DFONTE=<source dir>
+#         -DTRABALHO=<scratch dir> -DGERADOR=<generator> -DCOMPILADOR=<c++> -P consumidor.cmake
+cmake_minimum_required(VERSION 3.21)
+
+function(roda)
+  execute_process(COMMAND ${ARGV} RESULT_VARIABLE resultado)
+  if(NOT resultado EQUAL 0)
+    string(REPLACE ";" " " comando "${ARGV}")
+    message(FATAL_ERROR "falhou (${resultado}): ${comando}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${TRABALHO})
+set(opcoes -G ${GERADOR} -DCMAKE_CXX_COMPILER=${COMPILADOR})
+if(MODO STREQUAL "instalado")
+  roda(${CMAKE_COMMAND} --install ${CONSTRUCAO} --prefix ${TRABALHO}/prefixo)
+  list(APPEND opcoes -DCMAKE_PREFIX_PATH=${TRABALHO}/prefixo)
+else()
+  list(APPEND opcoes -DFILAPRIO_FONTE=${FONTE})
+endif()
+roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes})
+roda(${CMAKE_COMMAND} --build ${TRABALHO}/build)
+roda(${TRABALHO}/build/consumidor)
