@@ -32,29 +32,36 @@ struct fila_prioridade {
     paciente dados[CAPACIDADE_FILA];
 };
 
-// Both moves hold the moving entry in temp and shift the others over the
-// hole, writing temp once where it stops: one copy per level instead of the
-// three of a swap, and the same array as swapping level by level.
+// Both moves walk a hole along one path: each step shifts a parent down
+// (or a child up) into the hole, and the moving entry is written once where
+// the walk stops. That is one copy per level instead of the three of a swap,
+// and leaves exactly the array that swapping level by level would.
 
-// Moves dados[filho] up while its parent's priority is <= its own.
-static void promoverElemento(FilaPrio *fp, int filho) {
-    const paciente temp = fp->dados[filho];
+// Moves the hole at filho up past every parent whose priority is <= prio,
+// so an entry equal to its parent rises above it. Returns where the entry
+// of priority prio belongs.
+static int promoverElemento(FilaPrio *fp, int filho, int prio) {
     while (filho > 0) {
         const int pai = (filho - 1) / 2;
-        if (fp->dados[pai].prio > temp.prio) break;
+        if (fp->dados[pai].prio > prio) break;
         fp->dados[filho] = fp->dados[pai];
         filho = pai;
     }
-    fp->dados[filho] = temp;
+    return filho;
 }
 
-// Moves dados[pai] down while its larger child's priority is > its own.
-static void rebaixarElemento(FilaPrio *fp, int pai) {
-    const paciente temp = fp->dados[pai];
+// Moves the hole at pai down below every larger child whose priority is
+// > temp's, so temp stays above a child of equal priority; then fills it
+// with temp, which must lie outside dados[0, qtd).
+static void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp) {
+    const int prio = temp.prio;
     int filho = 2 * pai + 1;
     while (filho < fp->qtd) {
-        if (filho + 1 < fp->qtd && fp->dados[filho].prio < fp->dados[filho + 1].prio) filho++;
-        if (temp.prio >= fp->dados[filho].prio) break;
+        // The right child, when in use, wins only when strictly larger, so
+        // ties go left. Added as 0 or 1 rather than branched on: with random
+        // priorities that branch would be mispredicted half the time.
+        if (filho + 1 < fp->qtd) filho += fp->dados[filho + 1].prio > fp->dados[filho].prio;
+        if (prio >= fp->dados[filho].prio) break;
         fp->dados[pai] = fp->dados[filho];
         pai = filho;
         filho = 2 * pai + 1;
@@ -73,15 +80,16 @@ void libera_FilaPrio(FilaPrio *fp) { delete fp; }
 
 int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     if (fp == nullptr || nome == nullptr || fp->qtd == CAPACIDADE_FILA) return 0;
-    paciente &novo = fp->dados[fp->qtd];
-    // Stop at the terminator or one byte past the field: a longer name is
-    // refused rather than cut, and the caller's string is never over-read.
-    std::size_t tamanho = 0;
-    while (tamanho < sizeof novo.nome && nome[tamanho] != '\0') tamanho++;
-    if (tamanho == sizeof novo.nome) return 0;
-    std::memcpy(novo.nome, nome, tamanho + 1);
+    // Look no further than one byte past the field: a longer name is refused
+    // rather than cut, and the caller's string is never read past its end.
+    const void *fim = std::memchr(nome, '\0', sizeof(paciente::nome));
+    if (fim == nullptr) return 0;
+    // The new entry starts as a hole in the first free slot; only its
+    // priority takes part in the walk, and the name is written once, at the end.
+    paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade)];
+    std::memcpy(novo.nome, nome,
+                static_cast<std::size_t>(static_cast<const char *>(fim) - nome) + 1);
     novo.prio = prioridade;
-    promoverElemento(fp, fp->qtd);
     fp->qtd++;
     return 1;
 }
@@ -89,18 +97,15 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
 int remove_FilaPrio(FilaPrio *fp) {
     if (fp == nullptr || fp->qtd == 0) return 0;
     fp->qtd--;
-    // The last entry refills the root; when it was the root, nothing is left.
-    if (fp->qtd > 0) {
-        fp->dados[0] = fp->dados[fp->qtd];
-        rebaixarElemento(fp, 0);
-    }
+    // The front leaves a hole that the last entry fills; when the front was
+    // the last entry, nothing is left to move.
+    if (fp->qtd > 0) rebaixarElemento(fp, 0, fp->dados[fp->qtd]);
     return 1;
 }
 
 int consulta_FilaPrio(const FilaPrio *fp, char *nome) {
     if (fp == nullptr || nome == nullptr || fp->qtd == 0) return 0;
-    const char *frente = fp->dados[0].nome;
-    std::memcpy(nome, frente, std::strlen(frente) + 1);
+    std::strcpy(nome, fp->dados[0].nome);
     return 1;
 }
 

@@ -1,34 +1,13 @@
-// Every allocation in this test binary goes through the replacements
-// below, so the tests can count them and make them fail.
+// The queue allocates once, in cria_FilaPrio, and nowhere else; when that
+// allocation fails the caller gets the null handle.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #include "FilaPrioridadeHeap.h"
-
-namespace {
-long alocacoes = 0;
-bool falhar = false;
-}  // namespace
-
-void *operator new(std::size_t tamanho) {
-    ++alocacoes;
-    void *p = falhar ? nullptr : std::malloc(tamanho ? tamanho : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-void *operator new(std::size_t tamanho, const std::nothrow_t &) noexcept {
-    ++alocacoes;
-    return falhar ? nullptr : std::malloc(tamanho ? tamanho : 1);
-}
-
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#include "contador_alocacoes.h"
 
 namespace {
 
@@ -70,9 +49,9 @@ TEST(Alocacao, UmaPorFilaENenhumaDepois) {
 }
 
 TEST(Alocacao, FalhaViraHandleNulo) {
-    falhar = true;
+    alocacoes_falham = true;
     FilaPrio *fp = cria_FilaPrio();
-    falhar = false;
+    alocacoes_falham = false;
     EXPECT_EQ(fp, nullptr);
     EXPECT_EQ(insere_FilaPrio(fp, "A", 1), 0);
     EXPECT_EQ(tamanho_FilaPrio(fp), -1);
