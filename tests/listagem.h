@@ -15,9 +15,14 @@
 // The bytes imprime_FilaPrio writes for fp. Standard output is pointed at
 // a scratch file for the call and put back afterwards.
 inline std::string listagem(const FilaPrio *fp) {
-    static FILE *const arquivo = std::tmpfile();
-    if (arquivo == nullptr) std::abort();
-    const int fd = fileno(arquivo);
+    static const struct Rascunho {
+        FILE *arquivo = std::tmpfile();
+        ~Rascunho() {
+            if (arquivo != nullptr) std::fclose(arquivo);
+        }
+    } rascunho;
+    if (rascunho.arquivo == nullptr) std::abort();
+    const int fd = fileno(rascunho.arquivo);
     std::fflush(stdout);
     const int salvo = dup(STDOUT_FILENO);
     if (salvo < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
