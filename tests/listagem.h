@@ -2,6 +2,7 @@
 #ifndef TESTES_LISTAGEM_H
 #define TESTES_LISTAGEM_H
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,16 +14,16 @@
 #include "FilaPrioridadeHeap.h"
 
 // The bytes imprime_FilaPrio writes for fp. Standard output is pointed at
-// a scratch file for the call and put back afterwards.
+// a scratch file in memory for the call and put back afterwards.
 inline std::string listagem(const FilaPrio *fp) {
     static const struct Rascunho {
-        FILE *arquivo = std::tmpfile();
+        int fd = memfd_create("listagem", MFD_CLOEXEC);
         ~Rascunho() {
-            if (arquivo != nullptr) std::fclose(arquivo);
+            if (fd >= 0) close(fd);
         }
     } rascunho;
-    if (rascunho.arquivo == nullptr) std::abort();
-    const int fd = fileno(rascunho.arquivo);
+    const int fd = rascunho.fd;
+    if (fd < 0) std::abort();
     std::fflush(stdout);
     const int salvo = dup(STDOUT_FILENO);
     if (salvo < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
