@@ -50,9 +50,9 @@ static int promoverElemento(FilaPrio *fp, int filho, int prio) {
     return filho;
 }
 
-// Moves the hole at pai down below every larger child whose priority is
-// > temp's, so temp stays above a child of equal priority; then fills it
-// with temp, which must lie outside dados[0, qtd).
+// Moves the hole at pai down, raising its larger child while that child's
+// priority is > temp's, so temp stays above a child of equal priority; then
+// fills the hole with temp, which must lie outside dados[0, qtd).
 static void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp) {
     const int prio = temp.prio;
     int filho = 2 * pai + 1;
@@ -82,13 +82,12 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     if (fp == nullptr || nome == nullptr || fp->qtd == CAPACIDADE_FILA) return 0;
     // Look no further than one byte past the field: a longer name is refused
     // rather than cut, and the caller's string is never read past its end.
-    const void *fim = std::memchr(nome, '\0', sizeof(paciente::nome));
+    const char *fim = static_cast<const char *>(std::memchr(nome, '\0', sizeof(paciente::nome)));
     if (fim == nullptr) return 0;
     // The new entry starts as a hole in the first free slot; only its
     // priority takes part in the walk, and the name is written once, at the end.
     paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade)];
-    std::memcpy(novo.nome, nome,
-                static_cast<std::size_t>(static_cast<const char *>(fim) - nome) + 1);
+    std::memcpy(novo.nome, nome, fim - nome + 1);
     novo.prio = prioridade;
     fp->qtd++;
     return 1;
@@ -105,7 +104,12 @@ int remove_FilaPrio(FilaPrio *fp) {
 
 int consulta_FilaPrio(const FilaPrio *fp, char *nome) {
     if (fp == nullptr || nome == nullptr || fp->qtd == 0) return 0;
-    std::strcpy(nome, fp->dados[0].nome);
+    // Byte by byte, not strcpy: the front is often the entry the last
+    // insertion has just written, and the wide loads of a library copy
+    // stall on freshly stored bytes.
+    const char *frente = fp->dados[0].nome;
+    for (std::size_t i = 0; (nome[i] = frente[i]) != '\0'; i++) {
+    }
     return 1;
 }
 
