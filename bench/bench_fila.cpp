@@ -27,22 +27,6 @@ struct PorPrioridade {
     bool operator()(const Registro &a, const Registro &b) const { return a.prio < b.prio; }
 };
 
-using FilaPadrao = std::priority_queue<Registro, std::vector<Registro>, PorPrioridade>;
-
-FilaPadrao fila_padrao_reservada() {
-    std::vector<Registro> dados;
-    dados.reserve(capacidade + 1);
-    return FilaPadrao(PorPrioridade(), std::move(dados));
-}
-
-// Names are copied the way the queue copies them: up to the terminator.
-Registro registro(const Registro &paciente) {
-    Registro r;
-    std::memcpy(r.nome, paciente.nome, std::strlen(paciente.nome) + 1);
-    r.prio = paciente.prio;
-    return r;
-}
-
 constexpr std::size_t quantos = 4096;  // a power of two, cycled through
 
 // Patients with random priorities, or with only `niveis` distinct ones.
@@ -55,7 +39,8 @@ const std::vector<Registro> &pacientes(int niveis) {
         for (std::size_t i = 0; i < quantos; i++) {
             Registro r;
             std::snprintf(r.nome, sizeof r.nome, "Paciente %zu", i);
-            r.prio = niveis == 0 ? qualquer(gerador) : static_cast<int>(gerador() % 4u);
+            r.prio = niveis == 0 ? qualquer(gerador)
+                                 : static_cast<int>(gerador() % static_cast<unsigned>(niveis));
             lista.push_back(r);
         }
     }
@@ -67,121 +52,113 @@ void conta(benchmark::State &estado, long antes, int passos_por_volta) {
     estado.SetItemsProcessed(estado.iterations() * passos_por_volta);
 }
 
-// Steady state on a full queue: read the front, remove it, insert the next.
-void Fila_Regime(benchmark::State &estado) {
-    const std::vector<Registro> &lista = pacientes(static_cast<int>(estado.range(0)));
-    FilaPrio *fp = cria_FilaPrio();
-    std::size_t i = 0;
-    for (; i < capacidade; i++) insere_FilaPrio(fp, lista[i].nome, lista[i].prio);
-    char nome[30];
-    const long antes = alocacoes;
-    for (auto _ : estado) {
-        consulta_FilaPrio(fp, nome);
-        benchmark::DoNotOptimize(nome);
-        remove_FilaPrio(fp);
-        const Registro &p = lista[i++ % quantos];
-        insere_FilaPrio(fp, p.nome, p.prio);
-    }
-    conta(estado, antes, 1);
-    libera_FilaPrio(fp);
-}
+// The same two steps on either queue, so that both do the same work.
+class ComFila {
+public:
+    ComFila() : fp_(cria_FilaPrio()) {}
+    ~ComFila() { libera_FilaPrio(fp_); }
+    ComFila(const ComFila &) = delete;
+    ComFila &operator=(const ComFila &) = delete;
 
-void Padrao_Regime(benchmark::State &estado) {
+    void insere(const Registro &p) { insere_FilaPrio(fp_, p.nome, p.prio); }
+    // Reads the front's name into nome and removes it; false when empty.
+    bool retira(char *nome) {
+        if (consulta_FilaPrio(fp_, nome) != 1) return false;
+        remove_FilaPrio(fp_);
+        return true;
+    }
+
+private:
+    FilaPrio *fp_;
+};
+
+class ComPadrao {
+public:
+    ComPadrao() : fila_(PorPrioridade(), reservado()) {}
+
+    // Names are copied the way the queue copies them: up to the terminator.
+    void insere(const Registro &p) {
+        Registro r;
+        std::memcpy(r.nome, p.nome, std::strlen(p.nome) + 1);
+        r.prio = p.prio;
+        fila_.push(r);
+    }
+    bool retira(char *nome) {
+        if (fila_.empty()) return false;
+        std::memcpy(nome, fila_.top().nome, std::strlen(fila_.top().nome) + 1);
+        fila_.pop();
+        return true;
+    }
+
+private:
+    static std::vector<Registro> reservado() {
+        std::vector<Registro> dados;
+        dados.reserve(capacidade + 1);
+        return dados;
+    }
+    std::priority_queue<Registro, std::vector<Registro>, PorPrioridade> fila_;
+};
+
+// Steady state on a full queue: read the front, remove it, insert the next.
+// Argument: 0 for random priorities, 4 for only four priority levels.
+template <class Fila>
+void Regime(benchmark::State &estado) {
     const std::vector<Registro> &lista = pacientes(static_cast<int>(estado.range(0)));
-    FilaPadrao fila = fila_padrao_reservada();
+    Fila fila;
     std::size_t i = 0;
-    for (; i < capacidade; i++) fila.push(registro(lista[i]));
+    for (; i < capacidade; i++) fila.insere(lista[i]);
     char nome[30];
     const long antes = alocacoes;
     for (auto _ : estado) {
-        std::memcpy(nome, fila.top().nome, std::strlen(fila.top().nome) + 1);
+        fila.retira(nome);
         benchmark::DoNotOptimize(nome);
-        fila.pop();
-        fila.push(registro(lista[i++ % quantos]));
+        fila.insere(lista[i++ % quantos]);
     }
     conta(estado, antes, 1);
 }
 
 // Filling an empty queue to 100; emptying it again is not timed.
-void Fila_Encher(benchmark::State &estado) {
+template <class Fila>
+void Encher(benchmark::State &estado) {
     const std::vector<Registro> &lista = pacientes(0);
-    FilaPrio *fp = cria_FilaPrio();
+    Fila fila;
     std::size_t i = 0;
+    char nome[30];
     const long antes = alocacoes;
     for (auto _ : estado) {
-        for (int n = 0; n < capacidade; n++, i++)
-            insere_FilaPrio(fp, lista[i % quantos].nome, lista[i % quantos].prio);
+        for (int n = 0; n < capacidade; n++) fila.insere(lista[i++ % quantos]);
         estado.PauseTiming();
-        while (remove_FilaPrio(fp) == 1) {
+        while (fila.retira(nome)) {
         }
         estado.ResumeTiming();
     }
     conta(estado, antes, capacidade);
-    libera_FilaPrio(fp);
 }
 
-void Padrao_Encher(benchmark::State &estado) {
+// Draining a full queue, reading each front before removing it; filling it
+// again is not timed.
+template <class Fila>
+void Esvaziar(benchmark::State &estado) {
     const std::vector<Registro> &lista = pacientes(0);
-    FilaPadrao fila = fila_padrao_reservada();
-    std::size_t i = 0;
-    const long antes = alocacoes;
-    for (auto _ : estado) {
-        for (int n = 0; n < capacidade; n++, i++) fila.push(registro(lista[i % quantos]));
-        estado.PauseTiming();
-        while (!fila.empty()) fila.pop();
-        estado.ResumeTiming();
-    }
-    conta(estado, antes, capacidade);
-}
-
-// Draining a full queue, reading each front before removing it; refilling
-// is not timed.
-void Fila_Esvaziar(benchmark::State &estado) {
-    const std::vector<Registro> &lista = pacientes(0);
-    FilaPrio *fp = cria_FilaPrio();
+    Fila fila;
     std::size_t i = 0;
     char nome[30];
     const long antes = alocacoes;
     for (auto _ : estado) {
         estado.PauseTiming();
-        for (int n = 0; n < capacidade; n++, i++)
-            insere_FilaPrio(fp, lista[i % quantos].nome, lista[i % quantos].prio);
+        for (int n = 0; n < capacidade; n++) fila.insere(lista[i++ % quantos]);
         estado.ResumeTiming();
-        while (consulta_FilaPrio(fp, nome) == 1) {
-            benchmark::DoNotOptimize(nome);
-            remove_FilaPrio(fp);
-        }
-    }
-    conta(estado, antes, capacidade);
-    libera_FilaPrio(fp);
-}
-
-void Padrao_Esvaziar(benchmark::State &estado) {
-    const std::vector<Registro> &lista = pacientes(0);
-    FilaPadrao fila = fila_padrao_reservada();
-    std::size_t i = 0;
-    char nome[30];
-    const long antes = alocacoes;
-    for (auto _ : estado) {
-        estado.PauseTiming();
-        for (int n = 0; n < capacidade; n++, i++) fila.push(registro(lista[i % quantos]));
-        estado.ResumeTiming();
-        while (!fila.empty()) {
-            std::memcpy(nome, fila.top().nome, std::strlen(fila.top().nome) + 1);
-            benchmark::DoNotOptimize(nome);
-            fila.pop();
-        }
+        while (fila.retira(nome)) benchmark::DoNotOptimize(nome);
     }
     conta(estado, antes, capacidade);
 }
 
-// Argument: 0 for random priorities, 4 for only four priority levels.
-BENCHMARK(Fila_Regime)->ArgName("niveis")->Arg(0)->Arg(4);
-BENCHMARK(Padrao_Regime)->ArgName("niveis")->Arg(0)->Arg(4);
-BENCHMARK(Fila_Encher);
-BENCHMARK(Padrao_Encher);
-BENCHMARK(Fila_Esvaziar);
-BENCHMARK(Padrao_Esvaziar);
+BENCHMARK_TEMPLATE(Regime, ComFila)->ArgName("niveis")->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(Regime, ComPadrao)->ArgName("niveis")->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(Encher, ComFila);
+BENCHMARK_TEMPLATE(Encher, ComPadrao);
+BENCHMARK_TEMPLATE(Esvaziar, ComFila);
+BENCHMARK_TEMPLATE(Esvaziar, ComPadrao);
 
 }  // namespace
 
