@@ -17,6 +17,7 @@ void pausa() {
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <iterator>
 
 namespace {

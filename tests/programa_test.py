@@ -4,6 +4,7 @@ Paths come from the environment: FILA_DEMO, FILA_DEMO_SEM_MEMORIA (a copy
 whose queue cannot be allocated) and DADOS (the folder of expected outputs).
 """
 
+import fcntl
 import os
 import pty
 import select
@@ -67,7 +68,6 @@ class Terminal(unittest.TestCase):
 
         def terminal_de_controle():
             os.setsid()
-            import fcntl
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.processo = subprocess.Popen(
