@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FilaPrioridadeHeap.h"
 
 #include <climits>
@@ -113,6 +114,12 @@ int consulta_FilaPrio(const FilaPrio *fp, char *nome) {
     return 1;
 }
 
+int consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade) {
+    if (fp == nullptr || prioridade == nullptr || fp->qtd == 0) return 0;
+    *prioridade = fp->dados[0].prio;
+    return 1;
+}
+
 int tamanho_FilaPrio(const FilaPrio *fp) { return fp == nullptr ? -1 : fp->qtd; }
 
 int estaCheia_FilaPrio(const FilaPrio *fp) {
@@ -121,8 +128,16 @@ int estaCheia_FilaPrio(const FilaPrio *fp) {
 
 int estaVazia_FilaPrio(const FilaPrio *fp) { return fp == nullptr ? -1 : fp->qtd == 0; }
 
-void imprime_FilaPrio(const FilaPrio *fp) {
-    if (fp == nullptr) return;
-    for (int i = 0; i < fp->qtd; i++)
-        std::printf("%d) Prio: %d \tNome: %s\n", i, fp->dados[i].prio, fp->dados[i].nome);
+int escreve_FilaPrio(const FilaPrio *fp, FILE *saida) {
+    if (fp == nullptr || saida == nullptr) return 0;
+    for (int i = 0; i < fp->qtd; i++) {
+        if (std::fprintf(saida, "%d) Prio: %d \tNome: %s\n", i, fp->dados[i].prio,
+                         fp->dados[i].nome) < 0)
+            return 0;
+    }
+    // A buffered stream may fail only when its buffer goes out: the flush
+    // is what lets 1 mean that the lines were written.
+    return std::fflush(saida) == 0;
 }
+
+void imprime_FilaPrio(const FilaPrio *fp) { escreve_FilaPrio(fp, stdout); }

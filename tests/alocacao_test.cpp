@@ -1,8 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The queue allocates once, in cria_FilaPrio, and nowhere else; when that
 // allocation fails the caller gets the null handle.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -11,22 +10,9 @@
 
 namespace {
 
-// Points standard output at /dev/null for one listing, without allocating.
-void imprime_descartando(const FilaPrio *fp) {
-    std::fflush(stdout);
-    const int salvo = dup(STDOUT_FILENO);
-    const int nulo = open("/dev/null", O_WRONLY);
-    ASSERT_GE(salvo, 0);
-    ASSERT_GE(nulo, 0);
-    dup2(nulo, STDOUT_FILENO);
-    imprime_FilaPrio(fp);
-    std::fflush(stdout);
-    dup2(salvo, STDOUT_FILENO);
-    close(nulo);
-    close(salvo);
-}
-
 TEST(Alocacao, UmaPorFilaENenhumaDepois) {
+    std::FILE *descarte = std::fopen("/dev/null", "w");
+    ASSERT_NE(descarte, nullptr);
     const long antes = alocacoes;
     FilaPrio *fp = cria_FilaPrio();
     ASSERT_NE(fp, nullptr);
@@ -34,18 +20,21 @@ TEST(Alocacao, UmaPorFilaENenhumaDepois) {
 
     const long depois_de_criar = alocacoes;
     char nome[30];
+    int prio;
     for (int volta = 0; volta < 3; volta++) {
         for (int i = 0; i < 101; i++) insere_FilaPrio(fp, "Paciente", (i * 37) % 11);
         insere_FilaPrio(fp, "Nome comprido demais para caber no campo", 1);
         tamanho_FilaPrio(fp);
         estaCheia_FilaPrio(fp);
         estaVazia_FilaPrio(fp);
-        imprime_descartando(fp);
-        while (consulta_FilaPrio(fp, nome) == 1) remove_FilaPrio(fp);
+        escreve_FilaPrio(fp, descarte);
+        while (consulta_FilaPrio(fp, nome) == 1 && consultaPrioridade_FilaPrio(fp, &prio) == 1)
+            remove_FilaPrio(fp);
         remove_FilaPrio(fp);
     }
     EXPECT_EQ(alocacoes, depois_de_criar);
     libera_FilaPrio(fp);
+    std::fclose(descarte);
 }
 
 TEST(Alocacao, FalhaViraHandleNulo) {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The queue used from C99: the interface header must compile as C and the
  * operations must link and behave from a C caller. Exits non-zero on the
  * first failed check. */
@@ -16,6 +17,7 @@
 
 int main(void) {
     char nome[30] = "";
+    int prio = 0;
     FilaPrio *fp = cria_FilaPrio();
     CONFERE(fp != NULL);
     CONFERE(estaVazia_FilaPrio(fp) == 1);
@@ -25,10 +27,13 @@ int main(void) {
     CONFERE(tamanho_FilaPrio(fp) == 3);
     CONFERE(estaCheia_FilaPrio(fp) == 0);
     CONFERE(consulta_FilaPrio(fp, nome) == 1 && strcmp(nome, "Alta") == 0);
+    CONFERE(consultaPrioridade_FilaPrio(fp, &prio) == 1 && prio == 10);
+    CONFERE(escreve_FilaPrio(fp, stderr) == 1);
     CONFERE(remove_FilaPrio(fp) == 1);
     CONFERE(consulta_FilaPrio(fp, nome) == 1 && strcmp(nome, "Media") == 0);
     CONFERE(remove_FilaPrio(fp) == 1 && remove_FilaPrio(fp) == 1);
     CONFERE(remove_FilaPrio(fp) == 0);
+    CONFERE(consultaPrioridade_FilaPrio(fp, &prio) == 0 && prio == 10);
     imprime_FilaPrio(fp);
     libera_FilaPrio(fp);
     CONFERE(tamanho_FilaPrio(NULL) == -1);

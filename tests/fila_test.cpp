@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -91,7 +93,11 @@ TEST(Fila, HandleNuloERecusadoPorTodas) {
     char nome[30] = "intacto";
     EXPECT_EQ(consulta_FilaPrio(nullptr, nome), 0);
     EXPECT_STREQ(nome, "intacto");
+    int prio = 77;
+    EXPECT_EQ(consultaPrioridade_FilaPrio(nullptr, &prio), 0);
+    EXPECT_EQ(prio, 77);
     EXPECT_EQ(listagem(nullptr), "");
+    EXPECT_EQ(escreve_FilaPrio(nullptr, stdout), 0);
     libera_FilaPrio(nullptr);
 }
 
@@ -150,7 +156,37 @@ TEST(Fila, ConsultaNaoMudaAFila) {
     const std::string antes = listagem(fila.get());
     EXPECT_EQ(frente(fila.get()), "B");
     EXPECT_EQ(frente(fila.get()), "B");
+    int prio = 0;
+    EXPECT_EQ(consultaPrioridade_FilaPrio(fila.get(), &prio), 1);
+    EXPECT_EQ(prio, 7);
     EXPECT_EQ(listagem(fila.get()), antes);
+}
+
+TEST(Fila, PrioridadeDaFrenteSegueAsRemocoes) {
+    Fila fila = fila_com({{"Min", INT_MIN}, {"Zero", 0}, {"Max", INT_MAX}, {"Menos", -5}});
+    for (int esperada : {INT_MAX, 0, -5, INT_MIN}) {
+        int prio = 0;
+        ASSERT_EQ(consultaPrioridade_FilaPrio(fila.get(), &prio), 1);
+        EXPECT_EQ(prio, esperada);
+        remove_FilaPrio(fila.get());
+    }
+}
+
+// A refused read of the front's priority leaves the caller's int as it was.
+TEST(Fila, ConsultaPrioridadeRecusadaNaoEscreve) {
+    Fila nova = nova_fila();
+    Fila esvaziada = fila_com({{"A", 1}});
+    remove_FilaPrio(esvaziada.get());
+    for (const FilaPrio *fp :
+         {static_cast<const FilaPrio *>(nullptr), static_cast<const FilaPrio *>(nova.get()),
+          static_cast<const FilaPrio *>(esvaziada.get())}) {
+        int prio = 0x5A5A5A5A;
+        EXPECT_EQ(consultaPrioridade_FilaPrio(fp, &prio), 0);
+        EXPECT_EQ(prio, 0x5A5A5A5A);
+    }
+    Fila com_um = fila_com({{"A", 1}});
+    EXPECT_EQ(consultaPrioridade_FilaPrio(com_um.get(), nullptr), 0);
+    EXPECT_EQ(tamanho_FilaPrio(com_um.get()), 1);
 }
 
 struct CasoNome {
@@ -214,6 +250,49 @@ TEST(Listagem, FormatoExato) {
               "1) Prio: -2147483648 \tNome: Min\n"
               "2) Prio: 0 \tNome: \n");
 }
+
+// imprime_FilaPrio writes to standard output exactly what escreve_FilaPrio
+// writes to the stream it is given.
+TEST(Listagem, ImprimeEscreveNaSaidaPadrao) {
+    Fila fila = fila_com({{"A", 1}, {"B", 7}, {"C", 3}});
+    testing::internal::CaptureStdout();
+    imprime_FilaPrio(fila.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), listagem(fila.get()));
+    EXPECT_EQ(listagem(fila.get()),
+              linha_listagem(0, 7, "B") + linha_listagem(1, 1, "A") + linha_listagem(2, 3, "C"));
+}
+
+struct CasoEscrita {
+    const char *descricao;
+    const char *caminho;  // opened for the stream, or null for no stream
+    const char *modo;
+    bool vazia;
+    int esperado;
+};
+
+class Escrita : public testing::TestWithParam<CasoEscrita> {};
+
+TEST_P(Escrita, UmSoQuandoTudoFoiEscrito) {
+    const CasoEscrita &caso = GetParam();
+    Fila fila = caso.vazia ? nova_fila() : fila_com({{"A", 1}, {"B", 2}});
+    std::FILE *saida = caso.caminho ? std::fopen(caso.caminho, caso.modo) : nullptr;
+    if (caso.caminho) {
+        ASSERT_NE(saida, nullptr) << caso.caminho;
+    }
+    EXPECT_EQ(escreve_FilaPrio(fila.get(), saida), caso.esperado);
+    EXPECT_EQ(tamanho_FilaPrio(fila.get()), caso.vazia ? 0 : 2);
+    if (saida) std::fclose(saida);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listagem, Escrita,
+    testing::Values(CasoEscrita{"descartada", "/dev/null", "w", false, 1},
+                    CasoEscrita{"fila_vazia", "/dev/null", "w", true, 1},
+                    CasoEscrita{"sem_fluxo", nullptr, nullptr, false, 0},
+                    // The bytes fit in the stream's buffer: only the flush fails.
+                    CasoEscrita{"dispositivo_cheio", "/dev/full", "w", false, 0},
+                    CasoEscrita{"fluxo_so_de_leitura", "/dev/null", "r", false, 0}),
+    [](const auto &info) { return std::string(info.param.descricao); });
 
 struct CasoArranjo {
     const char *descricao;
@@ -316,6 +395,12 @@ TEST_P(MesmoArrayQueOModelo, EmSequenciasAleatorias) {
             ASSERT_EQ(remove_FilaPrio(fila.get()), modelo.remove());
         }
         ASSERT_EQ(listagem(fila.get()), modelo.listagem()) << "passo " << passo;
+        int prio = 0;
+        const int *esperada = modelo.prioridade_frente();
+        ASSERT_EQ(consultaPrioridade_FilaPrio(fila.get(), &prio), esperada != nullptr);
+        if (esperada) {
+            ASSERT_EQ(prio, *esperada);
+        }
     }
 }
 

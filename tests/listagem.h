@@ -1,9 +1,7 @@
-// Test support: what imprime_FilaPrio writes, captured and read back.
+// SPDX-License-Identifier: MIT
+// Test support: the listing of a queue, captured and read back.
 #ifndef TESTES_LISTAGEM_H
 #define TESTES_LISTAGEM_H
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,35 +11,16 @@
 
 #include "FilaPrioridadeHeap.h"
 
-// The bytes imprime_FilaPrio writes for fp. Standard output is pointed at
-// a scratch file in memory for the call and put back afterwards.
+// The bytes escreve_FilaPrio writes for fp, through a stream in memory.
 inline std::string listagem(const FilaPrio *fp) {
-    static const struct Rascunho {
-        int fd = memfd_create("listagem", MFD_CLOEXEC);
-        ~Rascunho() {
-            if (fd >= 0) close(fd);
-        }
-    } rascunho;
-    const int fd = rascunho.fd;
-    if (fd < 0) std::abort();
-    std::fflush(stdout);
-    const int salvo = dup(STDOUT_FILENO);
-    if (salvo < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
-        dup2(fd, STDOUT_FILENO) < 0)
-        std::abort();
-    imprime_FilaPrio(fp);
-    std::fflush(stdout);
-    dup2(salvo, STDOUT_FILENO);
-    close(salvo);
-
-    std::string texto;
-    char bloco[4096];
-    for (off_t lido = 0;;) {
-        const ssize_t n = pread(fd, bloco, sizeof bloco, lido);
-        if (n <= 0) break;
-        texto.append(bloco, static_cast<std::size_t>(n));
-        lido += n;
-    }
+    char *bytes = nullptr;
+    std::size_t tamanho = 0;
+    std::FILE *saida = open_memstream(&bytes, &tamanho);
+    if (saida == nullptr) std::abort();
+    escreve_FilaPrio(fp, saida);
+    std::fclose(saida);
+    std::string texto(bytes, tamanho);
+    std::free(bytes);
     return texto;
 }
 

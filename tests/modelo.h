@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: the queue written the plain way, one whole-entry swap per
 // level, to check that the module leaves exactly the same arrays.
 #ifndef TESTES_MODELO_H
@@ -41,6 +42,7 @@ public:
     }
 
     const std::string *frente() const { return dados_.empty() ? nullptr : &dados_.front().nome; }
+    const int *prioridade_frente() const { return dados_.empty() ? nullptr : &dados_.front().prio; }
     std::size_t tamanho() const { return dados_.size(); }
 
     std::string listagem() const {
