@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Demonstration: six patients go into a queue, the heap array is listed
 // after each change, and the queue is drained in priority order.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "FilaPrioridadeHeap.h"
 #include "pausa.h"
@@ -13,6 +16,15 @@ struct paciente {
 };
 
 static void separador() { std::puts("================================="); }
+
+// The transcript is all the program gives: when it could not be written in
+// full, it says so on standard error instead of ending as if it had been.
+static bool transcricao_escrita() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const int erro = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "fila_demo: cannot write the transcript: %s\n", std::strerror(erro));
+    return false;
+}
 
 int main() {
     const paciente itens[6] = {{"Tuvek", 1}, {"Rasomi", 2}, {"Dolvet", 5},
@@ -43,6 +55,7 @@ int main() {
     }
     libera_FilaPrio(fp);
 
+    if (!transcricao_escrita()) return 1;
     pausa();
     return 0;
 }

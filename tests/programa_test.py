@@ -1,9 +1,12 @@
+# SPDX-License-Identifier: MIT
 """Runs the demonstration program as a user or a script would.
 
 Paths come from the environment: FILA_DEMO, FILA_DEMO_SEM_MEMORIA (a copy
-whose queue cannot be allocated) and DADOS (the folder of expected outputs).
+whose queue cannot be allocated), DADOS (the folder of expected outputs)
+and, for a program built for another machine, EMULADOR (what runs it).
 """
 
+import errno
 import fcntl
 import os
 import pty
@@ -18,6 +21,7 @@ import unittest
 DEMO = os.environ.get("FILA_DEMO", "")
 DEMO_SEM_MEMORIA = os.environ.get("FILA_DEMO_SEM_MEMORIA", "")
 DADOS = os.environ.get("DADOS", os.path.join(os.path.dirname(__file__), "dados"))
+EMULADOR = [os.environ["EMULADOR"]] if os.environ.get("EMULADOR") else []
 
 
 def esperado(nome):
@@ -28,11 +32,28 @@ def esperado(nome):
 TRANSCRICAO = esperado("transcricao.txt")
 
 
-def roda(programa, args=(), stdin=subprocess.DEVNULL, entrada=None, **extra):
+def roda(programa, args=(), stdin=subprocess.DEVNULL, entrada=None,
+         stdout=subprocess.PIPE, **extra):
     inicio = time.monotonic()
-    feito = subprocess.run([programa, *args], stdin=stdin, input=entrada,
-                           stdout=subprocess.PIPE, timeout=10, **extra)
+    feito = subprocess.run([*EMULADOR, programa, *args], stdin=stdin, input=entrada,
+                           stdout=stdout, stderr=subprocess.PIPE, timeout=30, **extra)
     return feito, time.monotonic() - inicio
+
+
+def le_ate(fd, marca, lido=b"", prazo=10):
+    """Reads fd until marca has arrived; returns all that was read."""
+    fim = time.monotonic() + prazo
+    while marca not in lido:
+        restante = fim - time.monotonic()
+        if restante <= 0:
+            raise AssertionError(f"no {marca!r}; read: {lido!r}")
+        pronto, _, _ = select.select([fd], [], [], restante)
+        if pronto:
+            bloco = os.read(fd, 4096)
+            if not bloco:
+                raise AssertionError(f"end of output before {marca!r}; read: {lido!r}")
+            lido += bloco
+    return lido
 
 
 class SemTerminal(unittest.TestCase):
@@ -41,7 +62,16 @@ class SemTerminal(unittest.TestCase):
     def confere(self, feito, duracao, saida=TRANSCRICAO):
         self.assertEqual(feito.returncode, 0)
         self.assertEqual(feito.stdout, saida)
-        self.assertLess(duracao, 5)
+        self.assertEqual(feito.stderr, b"")
+        self.assertLess(duracao, 5 if not EMULADOR else 20)
+
+    def falha_de_escrita(self, motivo, **extra):
+        feito, _ = roda(DEMO, **extra)
+        self.assertEqual(feito.returncode, 1)
+        linhas = feito.stderr.decode().splitlines()
+        self.assertEqual(len(linhas), 1, linhas)
+        self.assertIn("fila_demo", linhas[0])
+        self.assertIn(os.strerror(motivo), linhas[0])
 
     def test_transcricao_exata_com_dev_null(self):
         self.confere(*roda(DEMO))
@@ -58,6 +88,35 @@ class SemTerminal(unittest.TestCase):
     def test_sem_fila_nao_imprime_nome_nenhum(self):
         self.confere(*roda(DEMO_SEM_MEMORIA), saida=esperado("transcricao_sem_fila.txt"))
 
+    def test_dispositivo_cheio_e_relatado(self):
+        with open("/dev/full", "wb") as cheio:
+            self.falha_de_escrita(errno.ENOSPC, stdout=cheio)
+
+    def test_saida_fechada_e_relatada(self):
+        self.falha_de_escrita(errno.EBADF, stdout=None, preexec_fn=lambda: os.close(1))
+
+    def test_linhas_chegam_antes_da_tecla(self):
+        """Both ends pipes, as between two programs: the 35 lines come out
+        while the program waits, not when the key comes or at exit."""
+        processo = subprocess.Popen([*EMULADOR, DEMO], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            lido = le_ate(processo.stdout.fileno(), TRANSCRICAO, prazo=20)
+            self.assertEqual(lido, TRANSCRICAO)
+            time.sleep(0.3)
+            self.assertIsNone(processo.poll(), "should still be waiting for a byte")
+            processo.stdin.write(b"x")
+            processo.stdin.close()
+            self.assertEqual(processo.wait(timeout=20), 0)
+            self.assertEqual(processo.stdout.read(), b"")
+            self.assertEqual(processo.stderr.read(), b"")
+        finally:
+            if processo.poll() is None:
+                processo.kill()
+                processo.wait()
+            processo.stdout.close()
+            processo.stderr.close()
+
 
 class Terminal(unittest.TestCase):
     """The program on a pseudo-terminal, as a person at a keyboard has it."""
@@ -71,7 +130,7 @@ class Terminal(unittest.TestCase):
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.processo = subprocess.Popen(
-            [DEMO], stdin=self.escravo, stdout=self.escravo, stderr=self.escravo,
+            [*EMULADOR, DEMO], stdin=self.escravo, stdout=self.escravo, stderr=self.escravo,
             preexec_fn=terminal_de_controle, close_fds=True)
         self.lido = b""
 
@@ -82,29 +141,32 @@ class Terminal(unittest.TestCase):
         os.close(self.mestre)
         os.close(self.escravo)
 
-    def le_ate(self, marca, prazo=10):
-        fim = time.monotonic() + prazo
-        while marca not in self.lido:
-            restante = fim - time.monotonic()
-            self.assertGreater(restante, 0, f"sem {marca!r}; lido: {self.lido!r}")
-            pronto, _, _ = select.select([self.mestre], [], [], restante)
-            if pronto:
-                self.lido += os.read(self.mestre, 4096)
-
     def espera_o_prompt(self):
-        self.le_ate(b"Press any key to continue . . . ")
+        self.lido = le_ate(self.mestre, b"Press any key to continue . . . ", self.lido, prazo=20)
         linhas = self.lido.replace(b"\r\n", b"\n")
         self.assertTrue(linhas.startswith(TRANSCRICAO), linhas)
         time.sleep(0.5)
         self.assertIsNone(self.processo.poll(), "should still be waiting for a key")
+
+    def depois_do_prompt(self):
+        """All the program wrote after its prompt, once it has ended."""
+        while select.select([self.mestre], [], [], 0.2)[0]:
+            self.lido += os.read(self.mestre, 4096)
+        return self.lido.split(b"continue . . . ")[-1]
 
     def test_uma_tecla_encerra_com_status_zero(self):
         self.espera_o_prompt()
         os.write(self.mestre, b"q")
         self.assertEqual(self.processo.wait(timeout=5), 0)
         self.assertEqual(termios.tcgetattr(self.escravo), self.modo_antes)
-        self.le_ate(b"\n", prazo=2)
-        self.assertNotIn(b"q", self.lido.split(b"continue")[-1], "the key must not echo")
+        # No echo of the key, and the line ends, so a shell's prompt starts afresh.
+        self.assertEqual(self.depois_do_prompt(), b"\r\n")
+
+    def test_ctrl_z_e_uma_tecla(self):
+        self.espera_o_prompt()
+        os.write(self.mestre, b"\x1a")
+        self.assertEqual(self.processo.wait(timeout=5), 0)
+        self.assertEqual(termios.tcgetattr(self.escravo), self.modo_antes)
 
     def test_ctrl_c_encerra_e_restaura_o_terminal(self):
         self.espera_o_prompt()
