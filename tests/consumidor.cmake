@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds and runs the consumer project against this build of the queue.
 #   cmake -DMODO=instalado|subdiretorio -DCONSTRUCAO=<build dir> -DFONTE=<source dir>
 #         -DTRABALHO=<scratch dir> -DGERADOR=<generator> -DCOMPILADOR=<c++> -P consumidor.cmake
@@ -22,3 +23,12 @@ endif()
 roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes})
 roda(${CMAKE_COMMAND} --build ${TRABALHO}/build)
 roda(${TRABALHO}/build/consumidor)
+
+# A guest project adds nothing of its own to its parent's install.
+if(MODO STREQUAL "subdiretorio")
+  roda(${CMAKE_COMMAND} --install ${TRABALHO}/build --prefix ${TRABALHO}/instalado)
+  file(GLOB_RECURSE instalados RELATIVE ${TRABALHO}/instalado ${TRABALHO}/instalado/*)
+  if(NOT instalados STREQUAL "bin/consumidor")
+    message(FATAL_ERROR "the parent's install holds more than its own program: ${instalados}")
+  endif()
+endif()
