@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The queue against std::priority_queue holding the same 36-byte record,
 // on the same precomputed patients. Each benchmark reports "alocacoes":
 // the allocations made inside its measured loop, which should be 0.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix threads).
 # Tests of the built program run under Wine when it is installed.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Reads its input as a program of operations over three queues, made
 // through the public interface only, and after every operation checks the
 // queue it touched against the rules below and against the plain
 // swap-per-level queue of the tests.
+//
+// Listings are read through escreve_FilaPrio into a stream in memory.
 //
 // Input: a sequence of operations, each an opcode byte followed by its
 // arguments. The low bits of the opcode choose the operation, the next two
@@ -86,7 +89,11 @@ void confere(Acompanhada &q) {
     CONFERE(listados == q.dentro);
     CONFERE(texto == q.modelo.listagem());
 
+    int prio = 0x5A5A5A5A;
+    CONFERE(consultaPrioridade_FilaPrio(q.fp, &prio) == (tamanho > 0));
+    if (tamanho == 0) CONFERE(prio == 0x5A5A5A5A);
     if (tamanho > 0) {
+        CONFERE(prio == linhas->front().prio);
         char nome[30];
         CONFERE(consulta_FilaPrio(q.fp, nome) == 1);
         CONFERE(nome == frente_pela_listagem(*linhas));
@@ -174,6 +181,9 @@ void consulta(Acompanhada *q, bool buffer_nulo) {
 }
 
 void handle_nulo() {
+    int prio = 0x5A5A5A5A;
+    CONFERE(consultaPrioridade_FilaPrio(nullptr, &prio) == 0 && prio == 0x5A5A5A5A);
+    CONFERE(escreve_FilaPrio(nullptr, stdout) == 0);
     CONFERE(tamanho_FilaPrio(nullptr) == -1);
     CONFERE(estaCheia_FilaPrio(nullptr) == -1);
     CONFERE(estaVazia_FilaPrio(nullptr) == -1);
@@ -218,6 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
             case 10:
                 if (q != nullptr) {
                     CONFERE(insere_FilaPrio(q->fp, nullptr, 1) == 0);
+                    CONFERE(consultaPrioridade_FilaPrio(q->fp, nullptr) == 0);
+                    CONFERE(escreve_FilaPrio(q->fp, nullptr) == 0);
                 }
                 break;
             default:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef PAUSA_H
 #define PAUSA_H
 

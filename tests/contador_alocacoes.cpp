@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "contador_alocacoes.h"
 
 #include <cstdlib>

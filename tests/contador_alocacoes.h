@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: linked into a program, contador_alocacoes.cpp replaces the
 // global allocation functions so that a test can count and fail them.
 #ifndef TESTES_CONTADOR_ALOCACOES_H

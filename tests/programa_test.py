@@ -85,6 +85,7 @@ class SemTerminal(unittest.TestCase):
     def test_tecla_por_um_pipe(self):
         self.confere(*roda(DEMO, stdin=None, entrada=b"x\n"))
 
+    @unittest.skipUnless(DEMO_SEM_MEMORIA, "no build whose allocation fails")
     def test_sem_fila_nao_imprime_nome_nenhum(self):
         self.confere(*roda(DEMO_SEM_MEMORIA), saida=esperado("transcricao_sem_fila.txt"))
 

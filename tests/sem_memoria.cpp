@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into a copy of the demonstration program: every nothrow
 // allocation fails, as when the queue's record cannot be allocated.
 #include <new>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Windows build of the demonstration program, run under Wine.
 
 There "pause" is the real one, run by the command processor; a key piped to
