@@ -1,71 +1,90 @@
 // SPDX-License-Identifier: MIT
-// The queue against std::priority_queue holding the same 36-byte record,
-// on the same precomputed patients. Each benchmark reports "alocacoes":
-// the allocations made inside its measured loop, which should be 0.
-#include <benchmark/benchmark.h>
-
-#include <cstddef>
+// Times the queue beside std::priority_queue and beside the same heap
+// written inline (referencia.h), on a matrix of workloads, and prints per
+// workload the median time per step of each and the ratios of each round.
+//
+// A shared machine drifts from one moment to the next, so the contenders
+// are never timed apart: every round runs each workload on all of them one
+// after the other, in an order that turns from round to round, and a ratio
+// is taken within one round. Many short rounds, then the median and range.
+//
+//   fila_bench [--rodadas N] [--passos N]
+//
+// Output, tab-separated: a "#" line naming the compiler, a header, then one
+// line per workload.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <queue>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "FilaPrioridadeHeap.h"
-#include "contador_alocacoes.h"
+#include "referencia.h"
+
+#ifdef FILAPRIO_VARIANTE
+// A changed copy of the module, built with its operations renamed
+// (variante.h), to be timed beside the module itself.
+extern "C" {
+FilaPrio *variante_cria_FilaPrio(void);
+void variante_libera_FilaPrio(FilaPrio *fp);
+int variante_insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade);
+int variante_remove_FilaPrio(FilaPrio *fp);
+int variante_consulta_FilaPrio(const FilaPrio *fp, char *nome);
+int variante_consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade);
+}
+#endif
 
 namespace {
 
 constexpr int capacidade = 100;
+constexpr std::size_t quantos = 1024;  // precomputed names, cycled through
 
-struct Registro {
+// One step's reading of the front, the same for every contender: its name
+// and priority are copied out, then it is removed.
+struct Frente {
     char nome[30];
     int prio;
 };
-static_assert(sizeof(Registro) == 36, "same record as the queue's entry");
 
-struct PorPrioridade {
-    bool operator()(const Registro &a, const Registro &b) const { return a.prio < b.prio; }
+// The module's operations, bound at compile time so that calls stay direct.
+struct Operacoes {
+    FilaPrio *(*cria)();
+    void (*libera)(FilaPrio *);
+    int (*insere)(FilaPrio *, const char *, int);
+    int (*remove)(FilaPrio *);
+    int (*consulta)(const FilaPrio *, char *);
+    int (*consulta_prioridade)(const FilaPrio *, int *);
 };
 
-constexpr std::size_t quantos = 4096;  // a power of two, cycled through
+constexpr Operacoes modulo{cria_FilaPrio,   libera_FilaPrio,   insere_FilaPrio,
+                           remove_FilaPrio, consulta_FilaPrio, consultaPrioridade_FilaPrio};
+#ifdef FILAPRIO_VARIANTE
+constexpr Operacoes variante{variante_cria_FilaPrio,     variante_libera_FilaPrio,
+                             variante_insere_FilaPrio,   variante_remove_FilaPrio,
+                             variante_consulta_FilaPrio, variante_consultaPrioridade_FilaPrio};
+#endif
 
-// Patients with random priorities, or with only `niveis` distinct ones.
-const std::vector<Registro> &pacientes(int niveis) {
-    static std::vector<Registro> aleatorios, empatados;
-    std::vector<Registro> &lista = niveis == 0 ? aleatorios : empatados;
-    if (lista.empty()) {
-        std::mt19937 gerador(12345);
-        std::uniform_int_distribution<int> qualquer;
-        for (std::size_t i = 0; i < quantos; i++) {
-            Registro r;
-            std::snprintf(r.nome, sizeof r.nome, "Paciente %zu", i);
-            r.prio = niveis == 0 ? qualquer(gerador)
-                                 : static_cast<int>(gerador() % static_cast<unsigned>(niveis));
-            lista.push_back(r);
-        }
-    }
-    return lista;
-}
-
-void conta(benchmark::State &estado, long antes, int passos_por_volta) {
-    estado.counters["alocacoes"] = static_cast<double>(alocacoes - antes);
-    estado.SetItemsProcessed(estado.iterations() * passos_por_volta);
-}
-
-// The same two steps on either queue, so that both do the same work.
-class ComFila {
+template <const Operacoes &op>
+class ComModulo {
 public:
-    ComFila() : fp_(cria_FilaPrio()) {}
-    ~ComFila() { libera_FilaPrio(fp_); }
-    ComFila(const ComFila &) = delete;
-    ComFila &operator=(const ComFila &) = delete;
+    ComModulo() : fp_(op.cria()) {
+        if (fp_ == nullptr) std::abort();
+    }
+    ~ComModulo() { op.libera(fp_); }
+    ComModulo(const ComModulo &) = delete;
+    ComModulo &operator=(const ComModulo &) = delete;
 
-    void insere(const Registro &p) { insere_FilaPrio(fp_, p.nome, p.prio); }
-    // Reads the front's name into nome and removes it; false when empty.
-    bool retira(char *nome) {
-        if (consulta_FilaPrio(fp_, nome) != 1) return false;
-        remove_FilaPrio(fp_);
+    void insere(const char *nome, int prio) { op.insere(fp_, nome, prio); }
+    bool retira(Frente &f) {
+        if (op.consulta(fp_, f.nome) != 1) return false;
+        op.consulta_prioridade(fp_, &f.prio);
+        op.remove(fp_);
         return true;
     }
 
@@ -73,94 +92,319 @@ private:
     FilaPrio *fp_;
 };
 
+// The heap lives in an allocation of its own, as the queue's record does:
+// on the stack, where each run puts it at another offset, its timings would
+// change from one run to the next.
+class ComReferencia {
+public:
+    void insere(const char *nome, int prio) { heap_->insere(nome, prio); }
+    bool retira(Frente &f) {
+        if (!heap_->consulta(f.nome)) return false;
+        heap_->consulta_prioridade(&f.prio);
+        heap_->remove();
+        return true;
+    }
+
+private:
+    std::unique_ptr<HeapReferencia> heap_ = std::make_unique<HeapReferencia>();
+};
+
+// The same 36-byte record in a vector reserved up front; names are copied
+// as the queue copies them, through their terminators.
 class ComPadrao {
 public:
     ComPadrao() : fila_(PorPrioridade(), reservado()) {}
 
-    // Names are copied the way the queue copies them: up to the terminator.
-    void insere(const Registro &p) {
-        Registro r;
-        std::memcpy(r.nome, p.nome, std::strlen(p.nome) + 1);
-        r.prio = p.prio;
+    void insere(const char *nome, int prio) {
+        Frente r;
+        std::memcpy(r.nome, nome, std::strlen(nome) + 1);
+        r.prio = prio;
         fila_.push(r);
     }
-    bool retira(char *nome) {
+    bool retira(Frente &f) {
         if (fila_.empty()) return false;
-        std::memcpy(nome, fila_.top().nome, std::strlen(fila_.top().nome) + 1);
+        const Frente &topo = fila_.top();
+        std::memcpy(f.nome, topo.nome, std::strlen(topo.nome) + 1);
+        f.prio = topo.prio;
         fila_.pop();
         return true;
     }
 
 private:
-    static std::vector<Registro> reservado() {
-        std::vector<Registro> dados;
+    struct PorPrioridade {
+        bool operator()(const Frente &a, const Frente &b) const { return a.prio < b.prio; }
+    };
+    static std::vector<Frente> reservado() {
+        std::vector<Frente> dados;
         dados.reserve(capacidade + 1);
         return dados;
     }
-    std::priority_queue<Registro, std::vector<Registro>, PorPrioridade> fila_;
+    std::priority_queue<Frente, std::vector<Frente>, PorPrioridade> fila_;
 };
 
-// Steady state on a full queue: read the front, remove it, insert the next.
-// Argument: 0 for random priorities, 4 for only four priority levels.
-template <class Fila>
-void Regime(benchmark::State &estado) {
-    const std::vector<Registro> &lista = pacientes(static_cast<int>(estado.range(0)));
-    Fila fila;
-    std::size_t i = 0;
-    for (; i < capacidade; i++) fila.insere(lista[i]);
-    char nome[30];
-    const long antes = alocacoes;
-    for (auto _ : estado) {
-        fila.retira(nome);
-        benchmark::DoNotOptimize(nome);
-        fila.insere(lista[i++ % quantos]);
-    }
-    conta(estado, antes, 1);
-}
+enum class Forma {
+    retencao,    // steady state: each new priority is the removed one minus a random amount
+    niveis,      // steady state: four priority levels
+    iguais,      // steady state: every priority equal
+    crescentes,  // steady state: every new priority above all held ones
+    encher,      // an empty queue filled to 100, per insertion
+    esvaziar,    // a full queue drained, per peek and removal
+};
 
-// Filling an empty queue to 100; emptying it again is not timed.
-template <class Fila>
-void Encher(benchmark::State &estado) {
-    const std::vector<Registro> &lista = pacientes(0);
-    Fila fila;
-    std::size_t i = 0;
-    char nome[30];
-    const long antes = alocacoes;
-    for (auto _ : estado) {
-        for (int n = 0; n < capacidade; n++) fila.insere(lista[i++ % quantos]);
-        estado.PauseTiming();
-        while (fila.retira(nome)) {
+struct Carga {
+    const char *nome;
+    Forma forma;
+};
+
+constexpr Carga cargas[] = {
+    {"hold model", Forma::retencao},           {"4 priority levels", Forma::niveis},
+    {"all priorities equal", Forma::iguais},   {"ever-rising priorities", Forma::crescentes},
+    {"filling an empty queue", Forma::encher}, {"draining a full queue", Forma::esvaziar}};
+
+struct Nomes {
+    const char *nome;
+    int minimo, maximo;  // lengths drawn from [minimo, maximo]
+};
+
+constexpr Nomes nomes[] = {{"12", 12, 12}, {"0-29", 0, 29}};
+
+// Everything a workload needs, drawn once so that every contender gets the
+// very same patients in the very same order.
+struct Dados {
+    std::vector<char> nomes;  // quantos names, 30 bytes apart: small enough to stay in cache
+    const char *nome(std::size_t i) const { return &nomes[i % quantos * 30]; }
+    std::vector<int> iniciais;  // capacidade priorities to start from
+    std::vector<int>
+        tabela;  // per step: the new priority, or for the hold model the amount taken off
+};
+
+Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned semente) {
+    std::mt19937 gerador(semente);
+    Dados d;
+    std::uniform_int_distribution<int> comprimento(n.minimo, n.maximo);
+    std::uniform_int_distribution<int> letra('a', 'z');
+    d.nomes.assign(quantos * 30, '\0');
+    for (std::size_t i = 0; i < quantos; i++) {
+        const int n = comprimento(gerador);
+        for (int k = 0; k < n; k++) d.nomes[i * 30 + k] = static_cast<char>(letra(gerador));
+    }
+    std::uniform_int_distribution<int> qualquer(-1000000000, 1000000000);
+    std::uniform_int_distribution<int> quatro(0, 3);
+    std::uniform_int_distribution<int> desconto(0, 1 << 16);
+    for (int i = 0; i < capacidade; i++) {
+        switch (carga.forma) {
+            case Forma::retencao:
+                d.iniciais.push_back(-desconto(gerador));
+                break;
+            case Forma::niveis:
+                d.iniciais.push_back(quatro(gerador));
+                break;
+            case Forma::iguais:
+                d.iniciais.push_back(7);
+                break;
+            case Forma::crescentes:
+                d.iniciais.push_back(i);
+                break;
+            default:
+                d.iniciais.push_back(qualquer(gerador));
+                break;
         }
-        estado.ResumeTiming();
     }
-    conta(estado, antes, capacidade);
+    for (std::size_t s = 0; s < passos; s++) {
+        switch (carga.forma) {
+            case Forma::retencao:
+                d.tabela.push_back(desconto(gerador));
+                break;
+            case Forma::niveis:
+                d.tabela.push_back(quatro(gerador));
+                break;
+            case Forma::iguais:
+                d.tabela.push_back(7);
+                break;
+            case Forma::crescentes:
+                d.tabela.push_back(capacidade + static_cast<int>(s));
+                break;
+            default:
+                d.tabela.push_back(qualquer(gerador));
+                break;
+        }
+    }
+    return d;
 }
 
-// Draining a full queue, reading each front before removing it; filling it
-// again is not timed.
+using Relogio = std::chrono::steady_clock;
+
+double ns_desde(Relogio::time_point inicio) {
+    return std::chrono::duration<double, std::nano>(Relogio::now() - inicio).count();
+}
+
+// The result of one timed run: nanoseconds per step, and the sum of every
+// priority that left, which must be the same for every contender.
+struct Medida {
+    double ns;
+    long long soma;
+};
+
+// Makes the compiler treat every byte of valor as read: the inlined
+// contenders would otherwise copy out only the bytes the benchmark looks at.
+template <class T>
+inline void consome(T &valor) {
+    asm volatile("" : : "r"(&valor) : "memory");
+}
+
 template <class Fila>
-void Esvaziar(benchmark::State &estado) {
-    const std::vector<Registro> &lista = pacientes(0);
+Medida mede(const Carga &carga, const Dados &d) {
     Fila fila;
-    std::size_t i = 0;
-    char nome[30];
-    const long antes = alocacoes;
-    for (auto _ : estado) {
-        estado.PauseTiming();
-        for (int n = 0; n < capacidade; n++) fila.insere(lista[i++ % quantos]);
-        estado.ResumeTiming();
-        while (fila.retira(nome)) benchmark::DoNotOptimize(nome);
+    // Off the stack, like the queues: the stack moves from run to run, and
+    // with it which of the queue's slots this buffer's writes get confused with.
+    const std::unique_ptr<Frente> buffer = std::make_unique<Frente>();
+    Frente &f = *buffer;
+    long long soma = 0;
+    const std::size_t passos = d.tabela.size();
+    // The first tenth of the steps runs untimed, so that the timed ones find
+    // this contender's code and data warm, whatever ran before it.
+    const std::size_t aquecimento = passos / 10 / capacidade * capacidade;
+    double ns = 0;
+
+    if (carga.forma == Forma::encher || carga.forma == Forma::esvaziar) {
+        // Whole cycles of 100; only the phase being measured is timed.
+        const bool enchendo = carga.forma == Forma::encher;
+        for (std::size_t s = 0; s + capacidade <= passos;) {
+            const bool medindo = s >= aquecimento;
+            Relogio::time_point inicio = Relogio::now();
+            for (int k = 0; k < capacidade; k++, s++) fila.insere(d.nome(s), d.tabela[s]);
+            if (medindo && enchendo) ns += ns_desde(inicio);
+            inicio = Relogio::now();
+            while (fila.retira(f)) {
+                consome(f);
+                soma += f.prio;
+            }
+            if (medindo && !enchendo) ns += ns_desde(inicio);
+        }
+        return {ns / static_cast<double>(passos / capacidade * capacidade - aquecimento), soma};
     }
-    conta(estado, antes, capacidade);
+
+    for (int i = 0; i < capacidade; i++) fila.insere(d.nome(i), d.iniciais[i]);
+    const bool retencao = carga.forma == Forma::retencao;
+    auto passo = [&](std::size_t s) {
+        fila.retira(f);
+        consome(f);
+        soma += f.prio;
+        fila.insere(d.nome(s), retencao ? f.prio - d.tabela[s] : d.tabela[s]);
+    };
+    for (std::size_t s = 0; s < aquecimento; s++) passo(s);
+    const Relogio::time_point inicio = Relogio::now();
+    for (std::size_t s = aquecimento; s < passos; s++) passo(s);
+    ns = ns_desde(inicio);
+    return {ns / static_cast<double>(passos - aquecimento), soma};
 }
 
-BENCHMARK_TEMPLATE(Regime, ComFila)->ArgName("niveis")->Arg(0)->Arg(4);
-BENCHMARK_TEMPLATE(Regime, ComPadrao)->ArgName("niveis")->Arg(0)->Arg(4);
-BENCHMARK_TEMPLATE(Encher, ComFila);
-BENCHMARK_TEMPLATE(Encher, ComPadrao);
-BENCHMARK_TEMPLATE(Esvaziar, ComFila);
-BENCHMARK_TEMPLATE(Esvaziar, ComPadrao);
+struct Concorrente {
+    const char *nome;
+    Medida (*mede)(const Carga &, const Dados &);
+};
+
+const std::vector<Concorrente> concorrentes = {
+    {"fila", mede<ComModulo<modulo>>},
+    {"padrao", mede<ComPadrao>},
+    {"referencia", mede<ComReferencia>},
+#ifdef FILAPRIO_VARIANTE
+    {"variante", mede<ComModulo<variante>>},
+#endif
+};
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Razao {
+    std::size_t numerador, denominador;  // indices into concorrentes
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    int rodadas = 201;
+    std::size_t passos = 20000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rodadas") == 0) rodadas = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--passos") == 0) passos = std::strtoul(argv[i + 1], nullptr, 10);
+    }
+    if (rodadas < 1 || passos < capacidade) {
+        std::fprintf(stderr, "usage: fila_bench [--rodadas N>=1] [--passos N>=100]\n");
+        return 2;
+    }
+
+    std::vector<Razao> razoes = {{0, 1}, {0, 2}};
+#ifdef FILAPRIO_VARIANTE
+    razoes.push_back({3, 0});
+#endif
+    const std::size_t n = concorrentes.size();
+
+    std::printf("# compiler\t%s\n", __VERSION__);
+    std::printf("workload\tnames");
+    for (const Concorrente &c : concorrentes) std::printf("\t%s_ns", c.nome);
+    for (const Razao &r : razoes) {
+        for (const char *q : {"med", "min", "max"})
+            std::printf("\t%s/%s_%s", concorrentes[r.numerador].nome,
+                        concorrentes[r.denominador].nome, q);
+    }
+    std::printf("\n");
+
+    // Every round runs every workload, so that a noisy stretch of the
+    // machine's time falls on all of them alike rather than on one.
+    struct Linha {
+        const Carga &carga;
+        const Nomes &nomes;
+        Dados dados;
+        std::vector<std::vector<double>> tempos, proporcoes;
+    };
+    std::vector<Linha> linhas;
+    unsigned semente = 1;
+    for (const Carga &carga : cargas) {
+        for (const Nomes &nome : nomes) {
+            linhas.push_back({carga, nome, prepara(carga, nome, passos, semente++),
+                              std::vector<std::vector<double>>(n),
+                              std::vector<std::vector<double>>(razoes.size())});
+        }
+    }
+    // One untimed round first, to warm caches and branch predictors.
+    for (int rodada = -1; rodada < rodadas; rodada++) {
+        // Each round starts with the next contender, and every n rounds
+        // the order runs backwards.
+        const std::size_t volta = static_cast<std::size_t>(rodada + 1);
+        for (Linha &linha : linhas) {
+            std::vector<Medida> m(n);
+            for (std::size_t k = 0; k < n; k++) {
+                const std::size_t deslocado = (k + volta) % n;
+                const std::size_t j = volta / n % 2 ? n - 1 - deslocado : deslocado;
+                m[j] = concorrentes[j].mede(linha.carga, linha.dados);
+            }
+            for (std::size_t k = 1; k < n; k++) {
+                if (m[k].soma != m[0].soma) {
+                    std::fprintf(stderr, "%s: %s and %s took out different priorities\n",
+                                 linha.carga.nome, concorrentes[0].nome, concorrentes[k].nome);
+                    return 1;
+                }
+            }
+            if (rodada < 0) continue;
+            for (std::size_t k = 0; k < n; k++) linha.tempos[k].push_back(m[k].ns);
+            for (std::size_t r = 0; r < razoes.size(); r++)
+                linha.proporcoes[r].push_back(m[razoes[r].numerador].ns /
+                                              m[razoes[r].denominador].ns);
+        }
+    }
+
+    for (const Linha &linha : linhas) {
+        std::printf("%s\t%s", linha.carga.nome, linha.nomes.nome);
+        for (const auto &t : linha.tempos) std::printf("\t%.2f", mediana(t));
+        for (const auto &p : linha.proporcoes) {
+            std::printf("\t%.3f\t%.3f\t%.3f", mediana(p), *std::min_element(p.begin(), p.end()),
+                        *std::max_element(p.begin(), p.end()));
+        }
+        std::printf("\n");
+    }
+    return 0;
+}

@@ -2,7 +2,6 @@
 #include "FilaPrioridadeHeap.h"
 
 #include <climits>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -105,12 +104,7 @@ int remove_FilaPrio(FilaPrio *fp) {
 
 int consulta_FilaPrio(const FilaPrio *fp, char *nome) {
     if (fp == nullptr || nome == nullptr || fp->qtd == 0) return 0;
-    // Byte by byte, not strcpy: the front is often the entry the last
-    // insertion has just written, and the wide loads of a library copy
-    // stall on freshly stored bytes.
-    const char *frente = fp->dados[0].nome;
-    for (std::size_t i = 0; (nome[i] = frente[i]) != '\0'; i++) {
-    }
+    std::strcpy(nome, fp->dados[0].nome);
     return 1;
 }
 

@@ -162,6 +162,16 @@ TEST(Fila, ConsultaNaoMudaAFila) {
     EXPECT_EQ(listagem(fila.get()), antes);
 }
 
+// The peek writes the name and its terminator, and not one byte more.
+TEST(Fila, ConsultaEscreveSoAteOTerminador) {
+    Fila fila = fila_com({{"Ana", 1}});
+    char nome[30];
+    std::memset(nome, 0x5A, sizeof nome);
+    ASSERT_EQ(consulta_FilaPrio(fila.get(), nome), 1);
+    EXPECT_STREQ(nome, "Ana");
+    for (std::size_t i = 4; i < sizeof nome; i++) ASSERT_EQ(nome[i], 0x5A) << i;
+}
+
 TEST(Fila, PrioridadeDaFrenteSegueAsRemocoes) {
     Fila fila = fila_com({{"Min", INT_MIN}, {"Zero", 0}, {"Max", INT_MAX}, {"Menos", -5}});
     for (int esperada : {INT_MAX, 0, -5, INT_MIN}) {
