@@ -81,9 +81,9 @@ public:
     ComModulo &operator=(const ComModulo &) = delete;
 
     void insere(const char *nome, int prio) { op.insere(fp_, nome, prio); }
-    bool retira(Frente &f) {
+    bool retira(Frente &f, bool com_prioridade) {
         if (op.consulta(fp_, f.nome) != 1) return false;
-        op.consulta_prioridade(fp_, &f.prio);
+        if (com_prioridade) op.consulta_prioridade(fp_, &f.prio);
         op.remove(fp_);
         return true;
     }
@@ -98,9 +98,9 @@ private:
 class ComReferencia {
 public:
     void insere(const char *nome, int prio) { heap_->insere(nome, prio); }
-    bool retira(Frente &f) {
+    bool retira(Frente &f, bool com_prioridade) {
         if (!heap_->consulta(f.nome)) return false;
-        heap_->consulta_prioridade(&f.prio);
+        if (com_prioridade) heap_->consulta_prioridade(&f.prio);
         heap_->remove();
         return true;
     }
@@ -121,11 +121,11 @@ public:
         r.prio = prio;
         fila_.push(r);
     }
-    bool retira(Frente &f) {
+    bool retira(Frente &f, bool com_prioridade) {
         if (fila_.empty()) return false;
         const Frente &topo = fila_.top();
         std::memcpy(f.nome, topo.nome, std::strlen(topo.nome) + 1);
-        f.prio = topo.prio;
+        if (com_prioridade) f.prio = topo.prio;
         fila_.pop();
         return true;
     }
@@ -239,7 +239,8 @@ double ns_desde(Relogio::time_point inicio) {
 }
 
 // The result of one timed run: nanoseconds per step, and the sum of every
-// priority that left, which must be the same for every contender.
+// priority that left, when they were read, which must be the same for every
+// contender.
 struct Medida {
     double ns;
     long long soma;
@@ -252,13 +253,19 @@ inline void consome(T &valor) {
     asm volatile("" : : "r"(&valor) : "memory");
 }
 
+// A step reads the front's name, removes the front and inserts a patient;
+// it reads the front's priority too where the next priority depends on it,
+// and in the untimed round that checks the contenders against each other.
 template <class Fila>
-Medida mede(const Carga &carga, const Dados &d) {
+Medida mede(const Carga &carga, const Dados &d, bool confere) {
     Fila fila;
     // Off the stack, like the queues: the stack moves from run to run, and
     // with it which of the queue's slots this buffer's writes get confused with.
     const std::unique_ptr<Frente> buffer = std::make_unique<Frente>();
     Frente &f = *buffer;
+    f.prio = 0;
+    const bool retencao = carga.forma == Forma::retencao;
+    const bool com_prioridade = confere || retencao;
     long long soma = 0;
     const std::size_t passos = d.tabela.size();
     // The first tenth of the steps runs untimed, so that the timed ones find
@@ -275,7 +282,7 @@ Medida mede(const Carga &carga, const Dados &d) {
             for (int k = 0; k < capacidade; k++, s++) fila.insere(d.nome(s), d.tabela[s]);
             if (medindo && enchendo) ns += ns_desde(inicio);
             inicio = Relogio::now();
-            while (fila.retira(f)) {
+            while (fila.retira(f, com_prioridade)) {
                 consome(f);
                 soma += f.prio;
             }
@@ -285,9 +292,8 @@ Medida mede(const Carga &carga, const Dados &d) {
     }
 
     for (int i = 0; i < capacidade; i++) fila.insere(d.nome(i), d.iniciais[i]);
-    const bool retencao = carga.forma == Forma::retencao;
     auto passo = [&](std::size_t s) {
-        fila.retira(f);
+        fila.retira(f, com_prioridade);
         consome(f);
         soma += f.prio;
         fila.insere(d.nome(s), retencao ? f.prio - d.tabela[s] : d.tabela[s]);
@@ -301,7 +307,7 @@ Medida mede(const Carga &carga, const Dados &d) {
 
 struct Concorrente {
     const char *nome;
-    Medida (*mede)(const Carga &, const Dados &);
+    Medida (*mede)(const Carga &, const Dados &, bool);
 };
 
 const std::vector<Concorrente> concorrentes = {
@@ -370,7 +376,8 @@ int main(int argc, char **argv) {
                               std::vector<std::vector<double>>(razoes.size())});
         }
     }
-    // One untimed round first, to warm caches and branch predictors.
+    // One untimed round first, to warm caches and branch predictors and to
+    // see that every contender takes out the same priorities.
     for (int rodada = -1; rodada < rodadas; rodada++) {
         // Each round starts with the next contender, and every n rounds
         // the order runs backwards.
@@ -380,7 +387,7 @@ int main(int argc, char **argv) {
             for (std::size_t k = 0; k < n; k++) {
                 const std::size_t deslocado = (k + volta) % n;
                 const std::size_t j = volta / n % 2 ? n - 1 - deslocado : deslocado;
-                m[j] = concorrentes[j].mede(linha.carga, linha.dados);
+                m[j] = concorrentes[j].mede(linha.carga, linha.dados, rodada < 0);
             }
             for (std::size_t k = 1; k < n; k++) {
                 if (m[k].soma != m[0].soma) {
