@@ -54,12 +54,12 @@ FILAPRIO_API int remove_FilaPrio(FilaPrio *fp);
  * nome is not written. */
 FILAPRIO_API int consulta_FilaPrio(const FilaPrio *fp, char *nome);
 
-/* The number of entries, 0 to 100; -1 for NULL. O(1). */
 /* Copies the front entry's priority into *prioridade. O(1); the queue is
  * unchanged. 1 when copied; 0 for a NULL fp or prioridade or an empty
  * queue, and then *prioridade is not written. */
 FILAPRIO_API int consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade);
 
+/* The number of entries, 0 to 100; -1 for NULL. O(1). */
 FILAPRIO_API int tamanho_FilaPrio(const FilaPrio *fp);
 
 /* 1 when the queue holds 100 entries, else 0; -1 for NULL. O(1). */
