@@ -191,44 +191,25 @@ Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned s
     std::uniform_int_distribution<int> qualquer(-1000000000, 1000000000);
     std::uniform_int_distribution<int> quatro(0, 3);
     std::uniform_int_distribution<int> desconto(0, 1 << 16);
-    for (int i = 0; i < capacidade; i++) {
+    // A priority to start from (inicial, k below capacidade) or for step k.
+    // For the hold model a step's value is the amount taken off the removed
+    // priority.
+    auto sorteia = [&](std::size_t k, bool inicial) -> int {
         switch (carga.forma) {
             case Forma::retencao:
-                d.iniciais.push_back(-desconto(gerador));
-                break;
+                return inicial ? -desconto(gerador) : desconto(gerador);
             case Forma::niveis:
-                d.iniciais.push_back(quatro(gerador));
-                break;
+                return quatro(gerador);
             case Forma::iguais:
-                d.iniciais.push_back(7);
-                break;
+                return 7;
             case Forma::crescentes:
-                d.iniciais.push_back(i);
-                break;
+                return static_cast<int>(inicial ? k : capacidade + k);
             default:
-                d.iniciais.push_back(qualquer(gerador));
-                break;
+                return qualquer(gerador);
         }
-    }
-    for (std::size_t s = 0; s < passos; s++) {
-        switch (carga.forma) {
-            case Forma::retencao:
-                d.tabela.push_back(desconto(gerador));
-                break;
-            case Forma::niveis:
-                d.tabela.push_back(quatro(gerador));
-                break;
-            case Forma::iguais:
-                d.tabela.push_back(7);
-                break;
-            case Forma::crescentes:
-                d.tabela.push_back(capacidade + static_cast<int>(s));
-                break;
-            default:
-                d.tabela.push_back(qualquer(gerador));
-                break;
-        }
-    }
+    };
+    for (std::size_t i = 0; i < capacidade; i++) d.iniciais.push_back(sorteia(i, true));
+    for (std::size_t s = 0; s < passos; s++) d.tabela.push_back(sorteia(s, false));
     return d;
 }
 

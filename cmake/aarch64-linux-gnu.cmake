@@ -1,20 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Cross-builds for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu. The
-# programs are linked statically and run under qemu-user, which needs no ARM
-# loader or libraries installed.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Cross-builds for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; the
+# static programs run under qemu-user.
+set(FILAPRIO_ALVO aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cruzado.cmake)
 
 find_program(FILAPRIO_QEMU qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${FILAPRIO_QEMU})
