@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FilaPrioridadeHeap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +18,9 @@
 
 static_assert(sizeof(int) == 4 && INT_MAX == 2147483647, "priorities are signed 32-bit");
 
-namespace {
-constexpr int CAPACIDADE_FILA = 100;
-}  // namespace
-
 // Spelled exactly as the driver's own record of the same name.
 struct paciente {
-    char nome[30];
+    char nome[TAMANHO_NOME_FILA];
     int prio;
 };
 
@@ -69,6 +66,48 @@ static void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp) {
     fp->dados[pai] = temp;
 }
 
+// Fills the hole at k with temp (outside dados[0, qtd)) and restores the
+// rule from there: temp rises as an insertion does when it is >= its new
+// parent, and otherwise sinks as a removal does. Only one of the two can
+// move it, since the hole's subtree is no larger than its old entry.
+static void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
+    if (k > 0 && fp->dados[(k - 1) / 2].prio <= temp.prio)
+        fp->dados[promoverElemento(fp, k, temp.prio)] = temp;
+    else
+        rebaixarElemento(fp, k, temp);
+}
+
+// Takes out the entry at k, which must be in use; the last entry fills it.
+static void retiraDaPosicao(FilaPrio *fp, int k) {
+    fp->qtd--;
+    if (k < fp->qtd) recolocaElemento(fp, k, fp->dados[fp->qtd]);
+}
+
+// Where nome designates, or -1 when nothing does or the name is refused:
+// among the entries of exactly that name, the highest priority first,
+// then the lowest position, which the strict > keeps.
+static int procuraPaciente(const FilaPrio *fp, const char *nome) {
+    if (fp == nullptr || nome == nullptr || std::memchr(nome, '\0', TAMANHO_NOME_FILA) == nullptr)
+        return -1;
+    int achado = -1;
+    for (int k = 0; k < fp->qtd; k++) {
+        if ((achado < 0 || fp->dados[k].prio > fp->dados[achado].prio) &&
+            std::strcmp(fp->dados[k].nome, nome) == 0)
+            achado = k;
+    }
+    return achado;
+}
+
+// Hands an entry back through whichever outputs the caller wants.
+static void entregaEntrada(const paciente &p, char *nome, int *prioridade) {
+    if (nome != nullptr) std::strcpy(nome, p.nome);
+    if (prioridade != nullptr) *prioridade = p.prio;
+}
+
+static bool escreveLinha(FILE *saida, int numero, const paciente &p) {
+    return std::fprintf(saida, "%d) Prio: %d \tNome: %s\n", numero, p.prio, p.nome) >= 0;
+}
+
 FilaPrio *cria_FilaPrio(void) {
     // The entries stay uninitialised: only dados[0, qtd) is ever read.
     FilaPrio *fp = new (std::nothrow) fila_prioridade;
@@ -82,7 +121,7 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     if (fp == nullptr || nome == nullptr || fp->qtd == CAPACIDADE_FILA) return 0;
     // Look no further than one byte past the field: a longer name is refused
     // rather than cut, and the caller's string is never read past its end.
-    const char *fim = static_cast<const char *>(std::memchr(nome, '\0', sizeof(paciente::nome)));
+    const char *fim = static_cast<const char *>(std::memchr(nome, '\0', TAMANHO_NOME_FILA));
     if (fim == nullptr) return 0;
     // The new entry starts as a hole in the first free slot; only its
     // priority takes part in the walk, and the name is written once, at the end.
@@ -95,10 +134,14 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
 
 int remove_FilaPrio(FilaPrio *fp) {
     if (fp == nullptr || fp->qtd == 0) return 0;
-    fp->qtd--;
-    // The front leaves a hole that the last entry fills; when the front was
-    // the last entry, nothing is left to move.
-    if (fp->qtd > 0) rebaixarElemento(fp, 0, fp->dados[fp->qtd]);
+    retiraDaPosicao(fp, 0);
+    return 1;
+}
+
+int retira_FilaPrio(FilaPrio *fp, char *nome, int *prioridade) {
+    if (fp == nullptr || fp->qtd == 0) return 0;
+    entregaEntrada(fp->dados[0], nome, prioridade);
+    retiraDaPosicao(fp, 0);
     return 1;
 }
 
@@ -114,6 +157,37 @@ int consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade) {
     return 1;
 }
 
+int consultaPaciente_FilaPrio(const FilaPrio *fp, const char *nome, int *prioridade) {
+    const int k = procuraPaciente(fp, nome);
+    if (k < 0) return 0;
+    entregaEntrada(fp->dados[k], nullptr, prioridade);
+    return 1;
+}
+
+int alteraPrioridade_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
+    const int k = procuraPaciente(fp, nome);
+    if (k < 0) return 0;
+    // An equal priority would rise past an equal parent: it stays instead.
+    if (fp->dados[k].prio == prioridade) return 1;
+    paciente temp = fp->dados[k];
+    temp.prio = prioridade;
+    recolocaElemento(fp, k, temp);
+    return 1;
+}
+
+int removePaciente_FilaPrio(FilaPrio *fp, const char *nome) {
+    const int k = procuraPaciente(fp, nome);
+    if (k < 0) return 0;
+    retiraDaPosicao(fp, k);
+    return 1;
+}
+
+int consultaPosicao_FilaPrio(const FilaPrio *fp, int posicao, char *nome, int *prioridade) {
+    if (fp == nullptr || posicao < 0 || posicao >= fp->qtd) return 0;
+    entregaEntrada(fp->dados[posicao], nome, prioridade);
+    return 1;
+}
+
 int tamanho_FilaPrio(const FilaPrio *fp) { return fp == nullptr ? -1 : fp->qtd; }
 
 int estaCheia_FilaPrio(const FilaPrio *fp) {
@@ -122,15 +196,27 @@ int estaCheia_FilaPrio(const FilaPrio *fp) {
 
 int estaVazia_FilaPrio(const FilaPrio *fp) { return fp == nullptr ? -1 : fp->qtd == 0; }
 
+// In both listings, a buffered stream may fail only when its buffer goes
+// out: the flush is what lets 1 mean that the lines were written.
 int escreve_FilaPrio(const FilaPrio *fp, FILE *saida) {
     if (fp == nullptr || saida == nullptr) return 0;
     for (int i = 0; i < fp->qtd; i++) {
-        if (std::fprintf(saida, "%d) Prio: %d \tNome: %s\n", i, fp->dados[i].prio,
-                         fp->dados[i].nome) < 0)
-            return 0;
+        if (!escreveLinha(saida, i, fp->dados[i])) return 0;
     }
-    // A buffered stream may fail only when its buffer goes out: the flush
-    // is what lets 1 mean that the lines were written.
+    return std::fflush(saida) == 0;
+}
+
+int escreveEmOrdem_FilaPrio(const FilaPrio *fp, FILE *saida) {
+    if (fp == nullptr || saida == nullptr) return 0;
+    // The removals themselves, on a copy of the entries in use: their order,
+    // ties included, with the queue left as it was and nothing allocated.
+    fila_prioridade copia;
+    copia.qtd = fp->qtd;
+    std::copy(fp->dados, fp->dados + fp->qtd, copia.dados);
+    for (int posto = 0; copia.qtd > 0; posto++) {
+        if (!escreveLinha(saida, posto, copia.dados[0])) return 0;
+        retiraDaPosicao(&copia, 0);
+    }
     return std::fflush(saida) == 0;
 }
 

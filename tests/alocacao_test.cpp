@@ -28,9 +28,17 @@ TEST(Alocacao, UmaPorFilaENenhumaDepois) {
         estaCheia_FilaPrio(fp);
         estaVazia_FilaPrio(fp);
         escreve_FilaPrio(fp, descarte);
+        escreveEmOrdem_FilaPrio(fp, descarte);
+        consultaPaciente_FilaPrio(fp, "Paciente", &prio);
+        consultaPosicao_FilaPrio(fp, 50, nome, &prio);
+        alteraPrioridade_FilaPrio(fp, "Paciente", 99);
+        alteraPrioridade_FilaPrio(fp, "Paciente", -99);
+        removePaciente_FilaPrio(fp, "Paciente");
+        retira_FilaPrio(fp, nome, &prio);
         while (consulta_FilaPrio(fp, nome) == 1 && consultaPrioridade_FilaPrio(fp, &prio) == 1)
             remove_FilaPrio(fp);
         remove_FilaPrio(fp);
+        retira_FilaPrio(fp, nome, &prio);
     }
     EXPECT_EQ(alocacoes, depois_de_criar);
     libera_FilaPrio(fp);

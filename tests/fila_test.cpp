@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -289,8 +290,12 @@ TEST_P(Escrita, UmSoQuandoTudoFoiEscrito) {
     if (caso.caminho) {
         ASSERT_NE(saida, nullptr) << caso.caminho;
     }
-    EXPECT_EQ(escreve_FilaPrio(fila.get(), saida), caso.esperado);
-    EXPECT_EQ(tamanho_FilaPrio(fila.get()), caso.vazia ? 0 : 2);
+    // Both listings: the heap array and the calling order.
+    for (auto escreve : {escreve_FilaPrio, escreveEmOrdem_FilaPrio}) {
+        EXPECT_EQ(escreve(fila.get(), saida), caso.esperado);
+        EXPECT_EQ(tamanho_FilaPrio(fila.get()), caso.vazia ? 0 : 2);
+        if (saida) std::clearerr(saida);
+    }
     if (saida) std::fclose(saida);
 }
 
@@ -385,35 +390,296 @@ INSTANTIATE_TEST_SUITE_P(
             {"Oprun", "Welmur", "Dolvet", "Yaz", "Rasomi", "Tuvek"}}),
     [](const auto &info) { return std::string(info.param.descricao); });
 
-// Long random runs against the plain swap-per-level queue: after every
-// call the two arrays must be identical, ties included.
-class MesmoArrayQueOModelo : public testing::TestWithParam<int> {};
+// The waiting-list operations, one rule a case: the array each leaves, and
+// what it returned.
+struct CasoRegra {
+    const char *descricao;
+    std::vector<Entrada> entradas;
+    std::function<int(FilaPrio *)> operacao;
+    int resultado;
+    Nomes array;  // heap-array order afterwards
+};
 
-TEST_P(MesmoArrayQueOModelo, EmSequenciasAleatorias) {
-    const int niveis = GetParam();
-    std::mt19937 gerador(static_cast<unsigned>(niveis) * 7919u);
-    std::uniform_int_distribution<int> prioridade(0, niveis - 1);
-    std::uniform_int_distribution<int> operacao(0, 9);
-    Fila fila = nova_fila();
-    FilaModelo modelo;
-    for (int passo = 0; passo < 5000; passo++) {
-        if (operacao(gerador) < 6) {
-            const std::string nome = "p" + std::to_string(passo);
-            const int prio = prioridade(gerador) - niveis / 2;
-            ASSERT_EQ(insere_FilaPrio(fila.get(), nome.c_str(), prio), modelo.insere(nome, prio));
-        } else {
-            ASSERT_EQ(remove_FilaPrio(fila.get()), modelo.remove());
-        }
-        ASSERT_EQ(listagem(fila.get()), modelo.listagem()) << "passo " << passo;
-        int prio = 0;
-        const int *esperada = modelo.prioridade_frente();
-        ASSERT_EQ(consultaPrioridade_FilaPrio(fila.get(), &prio), esperada != nullptr);
-        if (esperada) {
-            ASSERT_EQ(prio, *esperada);
-        }
+class Regra : public testing::TestWithParam<CasoRegra> {};
+
+TEST_P(Regra, DeixaOArrayEsperado) {
+    const CasoRegra &caso = GetParam();
+    Fila fila = fila_com(caso.entradas);
+    EXPECT_EQ(caso.operacao(fila.get()), caso.resultado);
+    EXPECT_EQ(nomes_no_array(fila.get()), caso.array);
+}
+
+auto altera(const char *nome, int prio) {
+    return [=](FilaPrio *fp) { return alteraPrioridade_FilaPrio(fp, nome, prio); };
+}
+auto remove_paciente(const char *nome) {
+    return [=](FilaPrio *fp) { return removePaciente_FilaPrio(fp, nome); };
+}
+
+// Z 9 over two of Ana 5; the first has children C 4 and D 1.
+const std::vector<Entrada> duas_anas = {{"Z", 9}, {"Ana", 5}, {"Ana", 5}, {"C", 4}, {"D", 1}};
+// A 10, B 5, C 9, D 4, E 3 and a last entry F of the given priority, under C.
+std::vector<Entrada> seis(int f) {
+    return {{"A", 10}, {"B", 5}, {"C", 9}, {"D", 4}, {"E", 3}, {"F", f}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fila, Regra,
+    testing::Values(
+        // Of the two Ana, the one of priority 7 is designated, wherever it is.
+        CasoRegra{"nome_pela_maior_prioridade",
+                  {{"X", 9}, {"Ana", 3}, {"Ana", 7}},
+                  remove_paciente("Ana"),
+                  1,
+                  {"X", "Ana"}},
+        // Equal priorities: the lower position, the one with children, sinks.
+        CasoRegra{"nome_pela_menor_posicao",
+                  duas_anas,
+                  altera("Ana", 0),
+                  1,
+                  {"Z", "C", "Ana", "Ana", "D"}},
+        CasoRegra{"nome_ausente", duas_anas, altera("Bia", 0), 0, {"Z", "Ana", "Ana", "C", "D"}},
+        CasoRegra{"nome_so_igual_byte_a_byte",
+                  duas_anas,
+                  remove_paciente("ana"),
+                  0,
+                  {"Z", "Ana", "Ana", "C", "D"}},
+        // An entry given its own priority stays, though its parent is equal.
+        CasoRegra{"mudanca_igual_fica", {{"X", 5}, {"Y", 5}}, altera("X", 5), 1, {"Y", "X"}},
+        CasoRegra{"subida_passa_o_pai_igual",
+                  {{"P", 8}, {"Q", 3}, {"R", 5}},
+                  altera("Q", 8),
+                  1,
+                  {"Q", "P", "R"}},
+        CasoRegra{"descida_vai_a_esquerda_entre_iguais",
+                  {{"K", 9}, {"L", 7}, {"M", 7}},
+                  altera("K", 1),
+                  1,
+                  {"L", "K", "M"}},
+        CasoRegra{"descida_fica_sobre_o_filho_igual",
+                  {{"K", 9}, {"L", 7}, {"M", 3}},
+                  altera("K", 7),
+                  1,
+                  {"K", "L", "M"}},
+        // F 5 fills D's place and rises past B, of equal priority.
+        CasoRegra{"preenchimento_sobe_passando_o_pai_igual",
+                  seis(5),
+                  remove_paciente("D"),
+                  1,
+                  {"A", "F", "C", "B", "E"}},
+        // F 1 fills B's place and sinks below D.
+        CasoRegra{"preenchimento_desce",
+                  {{"A", 10}, {"B", 8}, {"C", 9}, {"D", 7}, {"E", 6}, {"F", 1}},
+                  remove_paciente("B"),
+                  1,
+                  {"A", "D", "C", "F", "E"}},
+        CasoRegra{"remove_o_ultimo", seis(5), remove_paciente("F"), 1, {"A", "B", "C", "D", "E"}},
+        // F 9 rose above C 9 on insertion; C, the last, fills the front and
+        // stays above F, its equal child, as in a plain removal.
+        CasoRegra{"remove_a_frente", seis(9), remove_paciente("A"), 1, {"C", "B", "F", "D", "E"}}),
+    [](const auto &info) { return std::string(info.param.descricao); });
+
+// On the front, taking a patient out by name is the plain removal.
+TEST(Fila, RemoverAFrentePeloNomeEORemove) {
+    for (const std::vector<Entrada> &entradas :
+         {seis(9), seis(1), duas_anas,
+          std::vector<Entrada>{{"P", 3}, {"Q", 3}, {"R", 3}, {"S", 3}}}) {
+        Fila por_nome = fila_com(entradas), pela_frente = fila_com(entradas);
+        ASSERT_EQ(removePaciente_FilaPrio(por_nome.get(), frente(por_nome.get()).c_str()), 1);
+        ASSERT_EQ(remove_FilaPrio(pela_frente.get()), 1);
+        EXPECT_EQ(listagem(por_nome.get()), listagem(pela_frente.get()));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fila, MesmoArrayQueOModelo, testing::Values(1, 2, 4, 1000));
+TEST(Fila, RetiraEntregaAFrenteERemoveComoORemove) {
+    Fila fila = fila_com(seis(9)), gemea = fila_com(seis(9));
+    char nome[30];
+    std::memset(nome, 0x5A, sizeof nome);
+    int prio = 0;
+    ASSERT_EQ(retira_FilaPrio(fila.get(), nome, &prio), 1);
+    EXPECT_STREQ(nome, "A");
+    EXPECT_EQ(prio, 10);
+    for (std::size_t i = 2; i < sizeof nome; i++) ASSERT_EQ(nome[i], 0x5A) << i;
+    remove_FilaPrio(gemea.get());
+    EXPECT_EQ(listagem(fila.get()), listagem(gemea.get()));
+    ASSERT_EQ(retira_FilaPrio(fila.get(), nullptr, nullptr), 1);
+    remove_FilaPrio(gemea.get());
+    EXPECT_EQ(listagem(fila.get()), listagem(gemea.get()));
+}
+
+TEST(Fila, ConsultaPosicaoPercorreOArray) {
+    Fila fila = fila_com(seis(9));
+    std::string visto;
+    char nome[30];
+    int prio;
+    for (int k = 0; consultaPosicao_FilaPrio(fila.get(), k, nome, &prio) == 1; k++)
+        visto += linha_listagem(k, prio, nome);
+    EXPECT_EQ(visto, listagem(fila.get()));
+    EXPECT_EQ(consultaPosicao_FilaPrio(fila.get(), 5, nullptr, nullptr), 1);
+    for (int fora : {-1, 6, 100, INT_MAX, INT_MIN})
+        EXPECT_EQ(consultaPosicao_FilaPrio(fila.get(), fora, nullptr, nullptr), 0) << fora;
+}
+
+// Refused calls return 0, change nothing and write no output.
+TEST(Fila, OperacoesPorNomeRecusam) {
+    Fila fila = fila_com(duas_anas);
+    const std::string antes = listagem(fila.get());
+    std::unique_ptr<char[]> sem_terminador(new char[30]);
+    std::memset(sem_terminador.get(), 'A', 30);
+    const std::string longo(30, 'A');
+    for (const char *nome :
+         {static_cast<const char *>(nullptr), static_cast<const char *>(sem_terminador.get()),
+          longo.c_str(), "Bia"}) {
+        int prio = 0x5A5A5A5A;
+        EXPECT_EQ(consultaPaciente_FilaPrio(fila.get(), nome, &prio), 0);
+        EXPECT_EQ(prio, 0x5A5A5A5A);
+        EXPECT_EQ(alteraPrioridade_FilaPrio(fila.get(), nome, 100), 0);
+        EXPECT_EQ(removePaciente_FilaPrio(fila.get(), nome), 0);
+        EXPECT_EQ(listagem(fila.get()), antes);
+    }
+    int prio = 0;
+    EXPECT_EQ(consultaPaciente_FilaPrio(fila.get(), "Ana", &prio), 1);
+    EXPECT_EQ(prio, 5);
+    EXPECT_EQ(consultaPaciente_FilaPrio(fila.get(), "Z", nullptr), 1);
+}
+
+TEST(Fila, NovasOperacoesRecusamHandleNuloEFilaVazia) {
+    Fila vazia = nova_fila();
+    for (FilaPrio *fp : {static_cast<FilaPrio *>(nullptr), vazia.get()}) {
+        char nome[30];
+        std::memset(nome, 0x5A, sizeof nome);
+        int prio = 0x5A5A5A5A;
+        EXPECT_EQ(retira_FilaPrio(fp, nome, &prio), 0);
+        EXPECT_EQ(consultaPaciente_FilaPrio(fp, "A", &prio), 0);
+        EXPECT_EQ(alteraPrioridade_FilaPrio(fp, "A", 1), 0);
+        EXPECT_EQ(removePaciente_FilaPrio(fp, "A"), 0);
+        EXPECT_EQ(consultaPosicao_FilaPrio(fp, 0, nome, &prio), 0);
+        for (char c : nome) ASSERT_EQ(c, 0x5A);
+        EXPECT_EQ(prio, 0x5A5A5A5A);
+    }
+    EXPECT_EQ(escreveEmOrdem_FilaPrio(nullptr, stdout), 0);
+    EXPECT_EQ(listagem_em_ordem(vazia.get()), "");
+}
+
+TEST(Listagem, EmOrdemNumeraPeloPostoEDeixaAFila) {
+    Fila fila = fila_com({{"P", 3}, {"Q", 3}, {"R", 3}, {"S", 3}});
+    const std::string antes = listagem(fila.get());
+    EXPECT_EQ(listagem_em_ordem(fila.get()), linha_listagem(0, 3, "S") + linha_listagem(1, 3, "P") +
+                                                 linha_listagem(2, 3, "Q") +
+                                                 linha_listagem(3, 3, "R"));
+    EXPECT_EQ(listagem(fila.get()), antes);
+    EXPECT_EQ(esvazia(fila.get()), (Nomes{"S", "P", "Q", "R"}));
+}
+
+// Long random programs against the plain swap-per-level queue: every
+// operation, on few names so that they repeat, checked after every call for
+// its result and outputs, and for the array itself, ties included.
+struct CasoAleatorio {
+    const char *descricao;
+    int niveis;     // priorities drawn from niveis values around 0
+    bool extremos;  // or from the values at and next to INT_MIN, 0 and INT_MAX
+};
+
+class MesmoArrayQueOModelo : public testing::TestWithParam<CasoAleatorio> {};
+
+TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
+    const CasoAleatorio &caso = GetParam();
+    std::mt19937 gerador(static_cast<unsigned>(caso.niveis) * 7919u + caso.extremos);
+    const std::vector<int> extremos = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+    auto sorteia_prio = [&] {
+        if (caso.extremos) return extremos[gerador() % extremos.size()];
+        return static_cast<int>(gerador() % static_cast<unsigned>(caso.niveis)) - caso.niveis / 2;
+    };
+    // A name over 29 characters now and then, which every operation refuses.
+    const std::vector<std::string> nomes = {"Ana", "Bia", "Caio", "", std::string(30, 'x')};
+    auto sorteia_nome = [&] { return nomes[gerador() % (gerador() % 20 ? 4 : 5)]; };
+
+    Fila fila = nova_fila();
+    FilaPrio *fp = fila.get();
+    FilaModelo modelo;
+    for (int passo = 0; passo < 6000; passo++) {
+        const std::string nome = sorteia_nome();
+        char lido[30];
+        std::memset(lido, 0x5A, sizeof lido);
+        int prio = 0x5A5A5A5A;
+        // Outputs are left out now and then: a NULL output is taken and not written.
+        const bool sem_nome = gerador() % 4 == 0, sem_prio = gerador() % 4 == 0;
+        // What was handed back, checked against the model's entry (or its absence).
+        auto confere_entregue = [&](const FilaModelo::Entrada *e) {
+            if (e && !sem_nome) {
+                ASSERT_EQ(lido, e->nome);
+            } else {
+                for (char c : lido) ASSERT_EQ(c, 0x5A);
+            }
+            ASSERT_EQ(prio, e && !sem_prio ? e->prio : 0x5A5A5A5A);
+        };
+        switch (gerador() % 12) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: {
+                const int p = sorteia_prio();
+                ASSERT_EQ(insere_FilaPrio(fp, nome.c_str(), p), modelo.insere(nome, p));
+                break;
+            }
+            case 4:
+                ASSERT_EQ(remove_FilaPrio(fp), modelo.remove());
+                break;
+            case 5: {
+                const std::optional<FilaModelo::Entrada> saiu = modelo.retira();
+                ASSERT_EQ(
+                    retira_FilaPrio(fp, sem_nome ? nullptr : lido, sem_prio ? nullptr : &prio),
+                    saiu.has_value());
+                confere_entregue(saiu ? &*saiu : nullptr);
+                break;
+            }
+            case 6: {
+                const std::optional<int> esperada = modelo.prioridade_de(nome);
+                ASSERT_EQ(consultaPaciente_FilaPrio(fp, nome.c_str(), sem_prio ? nullptr : &prio),
+                          esperada.has_value());
+                ASSERT_EQ(prio, esperada && !sem_prio ? *esperada : 0x5A5A5A5A);
+                break;
+            }
+            case 7:
+            case 8: {
+                const int p = sorteia_prio();
+                ASSERT_EQ(alteraPrioridade_FilaPrio(fp, nome.c_str(), p), modelo.altera(nome, p));
+                break;
+            }
+            case 9:
+                ASSERT_EQ(removePaciente_FilaPrio(fp, nome.c_str()), modelo.remove_paciente(nome));
+                break;
+            case 10: {
+                const int posicao = static_cast<int>(gerador() % 104) - 2;
+                const FilaModelo::Entrada *e = modelo.na_posicao(posicao);
+                ASSERT_EQ(consultaPosicao_FilaPrio(fp, posicao, sem_nome ? nullptr : lido,
+                                                   sem_prio ? nullptr : &prio),
+                          e != nullptr);
+                confere_entregue(e);
+                break;
+            }
+            default: {
+                const int esperada = modelo.prioridade_frente() ? *modelo.prioridade_frente() : 0;
+                ASSERT_EQ(consultaPrioridade_FilaPrio(fp, &prio), modelo.tamanho() > 0);
+                if (modelo.tamanho() > 0) {
+                    ASSERT_EQ(prio, esperada);
+                    ASSERT_EQ(consulta_FilaPrio(fp, lido), 1);
+                    ASSERT_EQ(lido, *modelo.frente());
+                }
+                ASSERT_EQ(listagem_em_ordem(fp), modelo.listagem_em_ordem());
+                break;
+            }
+        }
+        ASSERT_EQ(listagem(fp), modelo.listagem()) << "passo " << passo;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fila, MesmoArrayQueOModelo,
+                         testing::Values(CasoAleatorio{"um_nivel", 1, false},
+                                         CasoAleatorio{"dois_niveis", 2, false},
+                                         CasoAleatorio{"quatro_niveis", 4, false},
+                                         CasoAleatorio{"mil_niveis", 1000, false},
+                                         CasoAleatorio{"extremos", 1, true}),
+                         [](const auto &info) { return std::string(info.param.descricao); });
 
 }  // namespace

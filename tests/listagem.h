@@ -11,17 +11,23 @@
 
 #include "FilaPrioridadeHeap.h"
 
-// The bytes escreve_FilaPrio writes for fp, through a stream in memory.
-inline std::string listagem(const FilaPrio *fp) {
+// The bytes that a listing operation writes for fp, through a stream in memory.
+inline std::string escrito_por(int (*escreve)(const FilaPrio *, std::FILE *), const FilaPrio *fp) {
     char *bytes = nullptr;
     std::size_t tamanho = 0;
     std::FILE *saida = open_memstream(&bytes, &tamanho);
     if (saida == nullptr) std::abort();
-    escreve_FilaPrio(fp, saida);
+    escreve(fp, saida);
     std::fclose(saida);
     std::string texto(bytes, tamanho);
     std::free(bytes);
     return texto;
+}
+
+// The heap array, by position, and the calling order, by rank.
+inline std::string listagem(const FilaPrio *fp) { return escrito_por(escreve_FilaPrio, fp); }
+inline std::string listagem_em_ordem(const FilaPrio *fp) {
+    return escrito_por(escreveEmOrdem_FilaPrio, fp);
 }
 
 struct LinhaListagem {
