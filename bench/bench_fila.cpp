@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Times the queue beside std::priority_queue and beside the same heap
-// written inline (referencia.h), on a matrix of workloads, and prints per
-// workload the median time per step of each and the ratios of each round.
+// Times the queue beside std::priority_queue and beside the module's own
+// source compiled inline (embutida.h), on a matrix of workloads, and prints
+// per workload the median time per step of each and the ratios of each round.
 //
 // A shared machine drifts from one moment to the next, so the contenders
 // are never timed apart: every round runs each workload on all of them one
@@ -14,10 +14,12 @@
 // line per workload.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <queue>
 #include <random>
@@ -25,18 +27,19 @@
 #include <vector>
 
 #include "FilaPrioridadeHeap.h"
-#include "referencia.h"
+#include "embutida.h"
 
 #ifdef FILAPRIO_VARIANTE
 // A changed copy of the module, built with its operations renamed
-// (variante.h), to be timed beside the module itself.
+// (renomeia.h with the prefix variante_), to be timed beside the module.
 extern "C" {
 FilaPrio *variante_cria_FilaPrio(void);
 void variante_libera_FilaPrio(FilaPrio *fp);
 int variante_insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade);
-int variante_remove_FilaPrio(FilaPrio *fp);
-int variante_consulta_FilaPrio(const FilaPrio *fp, char *nome);
+int variante_retira_FilaPrio(FilaPrio *fp, char *nome, int *prioridade);
 int variante_consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade);
+int variante_alteraPrioridade_FilaPrio(FilaPrio *fp, const char *nome, int prioridade);
+int variante_removePaciente_FilaPrio(FilaPrio *fp, const char *nome);
 }
 #endif
 
@@ -57,22 +60,43 @@ struct Operacoes {
     FilaPrio *(*cria)();
     void (*libera)(FilaPrio *);
     int (*insere)(FilaPrio *, const char *, int);
-    int (*remove)(FilaPrio *);
-    int (*consulta)(const FilaPrio *, char *);
+    int (*retira)(FilaPrio *, char *, int *);
     int (*consulta_prioridade)(const FilaPrio *, int *);
+    int (*altera)(FilaPrio *, const char *, int);
+    int (*remove_paciente)(FilaPrio *, const char *);
 };
 
-constexpr Operacoes modulo{cria_FilaPrio,   libera_FilaPrio,   insere_FilaPrio,
-                           remove_FilaPrio, consulta_FilaPrio, consultaPrioridade_FilaPrio};
+constexpr Operacoes modulo{cria_FilaPrio,
+                           libera_FilaPrio,
+                           insere_FilaPrio,
+                           retira_FilaPrio,
+                           consultaPrioridade_FilaPrio,
+                           alteraPrioridade_FilaPrio,
+                           removePaciente_FilaPrio};
+constexpr Operacoes embutida{embutida_cria_FilaPrio,
+                             embutida_libera_FilaPrio,
+                             embutida_insere_FilaPrio,
+                             embutida_retira_FilaPrio,
+                             embutida_consultaPrioridade_FilaPrio,
+                             embutida_alteraPrioridade_FilaPrio,
+                             embutida_removePaciente_FilaPrio};
 #ifdef FILAPRIO_VARIANTE
-constexpr Operacoes variante{variante_cria_FilaPrio,     variante_libera_FilaPrio,
-                             variante_insere_FilaPrio,   variante_remove_FilaPrio,
-                             variante_consulta_FilaPrio, variante_consultaPrioridade_FilaPrio};
+constexpr Operacoes variante{variante_cria_FilaPrio,
+                             variante_libera_FilaPrio,
+                             variante_insere_FilaPrio,
+                             variante_retira_FilaPrio,
+                             variante_consultaPrioridade_FilaPrio,
+                             variante_alteraPrioridade_FilaPrio,
+                             variante_removePaciente_FilaPrio};
 #endif
 
+// A queue made by cria_FilaPrio, of the library or of a copy of its code;
+// the record is allocated as the library allocates it, in both.
 template <const Operacoes &op>
 class ComModulo {
 public:
+    static constexpr bool por_nome = true;
+
     ComModulo() : fp_(op.cria()) {
         if (fp_ == nullptr) std::abort();
     }
@@ -82,37 +106,26 @@ public:
 
     void insere(const char *nome, int prio) { op.insere(fp_, nome, prio); }
     bool retira(Frente &f, bool com_prioridade) {
-        if (op.consulta(fp_, f.nome) != 1) return false;
-        if (com_prioridade) op.consulta_prioridade(fp_, &f.prio);
-        op.remove(fp_);
-        return true;
+        return op.retira(fp_, f.nome, com_prioridade ? &f.prio : nullptr) == 1;
     }
+    int prioridade_da_frente() const {
+        int prio = 0;
+        op.consulta_prioridade(fp_, &prio);
+        return prio;
+    }
+    void altera(const char *nome, int prio) { op.altera(fp_, nome, prio); }
+    void remove_paciente(const char *nome) { op.remove_paciente(fp_, nome); }
 
 private:
     FilaPrio *fp_;
-};
-
-// The heap lives in an allocation of its own, as the queue's record does:
-// on the stack, where each run puts it at another offset, its timings would
-// change from one run to the next.
-class ComReferencia {
-public:
-    void insere(const char *nome, int prio) { heap_->insere(nome, prio); }
-    bool retira(Frente &f, bool com_prioridade) {
-        if (!heap_->consulta(f.nome)) return false;
-        if (com_prioridade) heap_->consulta_prioridade(&f.prio);
-        heap_->remove();
-        return true;
-    }
-
-private:
-    std::unique_ptr<HeapReferencia> heap_ = std::make_unique<HeapReferencia>();
 };
 
 // The same 36-byte record in a vector reserved up front; names are copied
 // as the queue copies them, through their terminators.
 class ComPadrao {
 public:
+    static constexpr bool por_nome = false;  // it has no operation by name
+
     ComPadrao() : fila_(PorPrioridade(), reservado()) {}
 
     void insere(const char *nome, int prio) {
@@ -143,12 +156,14 @@ private:
 };
 
 enum class Forma {
-    retencao,    // steady state: each new priority is the removed one minus a random amount
-    niveis,      // steady state: four priority levels
-    iguais,      // steady state: every priority equal
-    crescentes,  // steady state: every new priority above all held ones
-    encher,      // an empty queue filled to 100, per insertion
-    esvaziar,    // a full queue drained, per peek and removal
+    retencao,     // steady state: each new priority is the removed one minus a random amount
+    niveis,       // steady state: four priority levels
+    iguais,       // steady state: every priority equal
+    crescentes,   // steady state: every new priority above all held ones
+    encher,       // an empty queue filled to 100, per insertion
+    esvaziar,     // a full queue drained, per removal handing back the front
+    altera,       // by name: a held patient's priority changed as the hold model draws it
+    retira_nome,  // by name: a held patient taken out, then put back as the hold model draws it
 };
 
 struct Carga {
@@ -156,10 +171,18 @@ struct Carga {
     Forma forma;
 };
 
-constexpr Carga cargas[] = {
-    {"hold model", Forma::retencao},           {"4 priority levels", Forma::niveis},
-    {"all priorities equal", Forma::iguais},   {"ever-rising priorities", Forma::crescentes},
-    {"filling an empty queue", Forma::encher}, {"draining a full queue", Forma::esvaziar}};
+constexpr Carga cargas[] = {{"hold model", Forma::retencao},
+                            {"4 priority levels", Forma::niveis},
+                            {"all priorities equal", Forma::iguais},
+                            {"ever-rising priorities", Forma::crescentes},
+                            {"filling an empty queue", Forma::encher},
+                            {"draining a full queue", Forma::esvaziar},
+                            {"alteraPrioridade_FilaPrio", Forma::altera},
+                            {"removePaciente_FilaPrio, then an insertion", Forma::retira_nome}};
+
+bool por_nome(const Carga &carga) {
+    return carga.forma == Forma::altera || carga.forma == Forma::retira_nome;
+}
 
 struct Nomes {
     const char *nome;
@@ -176,6 +199,7 @@ struct Dados {
     std::vector<int> iniciais;  // capacidade priorities to start from
     std::vector<int>
         tabela;  // per step: the new priority, or for the hold model the amount taken off
+    std::vector<int> alvos;  // per step, for the workloads by name: which held name
 };
 
 Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned semente) {
@@ -197,6 +221,8 @@ Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned s
     auto sorteia = [&](std::size_t k, bool inicial) -> int {
         switch (carga.forma) {
             case Forma::retencao:
+            case Forma::altera:
+            case Forma::retira_nome:
                 return inicial ? -desconto(gerador) : desconto(gerador);
             case Forma::niveis:
                 return quatro(gerador);
@@ -210,6 +236,12 @@ Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned s
     };
     for (std::size_t i = 0; i < capacidade; i++) d.iniciais.push_back(sorteia(i, true));
     for (std::size_t s = 0; s < passos; s++) d.tabela.push_back(sorteia(s, false));
+    // The first capacidade names are the ones held; names of 12 random
+    // letters, so distinct.
+    std::uniform_int_distribution<int> alvo(0, capacidade - 1);
+    if (por_nome(carga)) {
+        for (std::size_t s = 0; s < passos; s++) d.alvos.push_back(alvo(gerador));
+    }
     return d;
 }
 
@@ -234,11 +266,19 @@ inline void consome(T &valor) {
     asm volatile("" : : "r"(&valor) : "memory");
 }
 
-// A step reads the front's name, removes the front and inserts a patient;
-// it reads the front's priority too where the next priority depends on it,
-// and in the untimed round that checks the contenders against each other.
+// A step removes the front, handing back its name, and inserts a patient;
+// it hands back the front's priority too where the next priority depends on
+// it, and in the untimed round that checks the contenders against each
+// other. By name, a step reads the front's priority, from which the new one
+// is drawn, and changes, or takes out and puts back, a held patient.
+// Flattened, so that the inline copy of the module is inlined whole into
+// the loop, as a caller compiled with it would have it; the library's calls
+// stay calls, and std::priority_queue is inlined either way.
 template <class Fila>
-Medida mede(const Carga &carga, const Dados &d, bool confere) {
+[[gnu::flatten]] Medida mede(const Carga &carga, const Dados &d, bool confere) {
+    if constexpr (!Fila::por_nome) {
+        if (por_nome(carga)) return {std::numeric_limits<double>::quiet_NaN(), 0};
+    }
     Fila fila;
     // Off the stack, like the queues: the stack moves from run to run, and
     // with it which of the queue's slots this buffer's writes get confused with.
@@ -274,6 +314,20 @@ Medida mede(const Carga &carga, const Dados &d, bool confere) {
 
     for (int i = 0; i < capacidade; i++) fila.insere(d.nome(i), d.iniciais[i]);
     auto passo = [&](std::size_t s) {
+        if constexpr (Fila::por_nome) {
+            if (por_nome(carga)) {
+                const int frente = fila.prioridade_da_frente();
+                soma += frente;
+                const char *nome = d.nome(static_cast<std::size_t>(d.alvos[s]));
+                if (carga.forma == Forma::altera) {
+                    fila.altera(nome, frente - d.tabela[s]);
+                } else {
+                    fila.remove_paciente(nome);
+                    fila.insere(nome, frente - d.tabela[s]);
+                }
+                return;
+            }
+        }
         fila.retira(f, com_prioridade);
         consome(f);
         soma += f.prio;
@@ -294,13 +348,15 @@ struct Concorrente {
 const std::vector<Concorrente> concorrentes = {
     {"fila", mede<ComModulo<modulo>>},
     {"padrao", mede<ComPadrao>},
-    {"referencia", mede<ComReferencia>},
+    {"embutida", mede<ComModulo<embutida>>},
 #ifdef FILAPRIO_VARIANTE
     {"variante", mede<ComModulo<variante>>},
 #endif
 };
 
+// NaN for a contender that did not run the workload.
 double mediana(std::vector<double> v) {
+    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -352,6 +408,8 @@ int main(int argc, char **argv) {
     unsigned semente = 1;
     for (const Carga &carga : cargas) {
         for (const Nomes &nome : nomes) {
+            // By name, the held names must be distinct: 12 letters only.
+            if (por_nome(carga) && nome.minimo != nome.maximo) continue;
             linhas.push_back({carga, nome, prepara(carga, nome, passos, semente++),
                               std::vector<std::vector<double>>(n),
                               std::vector<std::vector<double>>(razoes.size())});
@@ -371,17 +429,20 @@ int main(int argc, char **argv) {
                 m[j] = concorrentes[j].mede(linha.carga, linha.dados, rodada < 0);
             }
             for (std::size_t k = 1; k < n; k++) {
-                if (m[k].soma != m[0].soma) {
+                if (!std::isnan(m[k].ns) && m[k].soma != m[0].soma) {
                     std::fprintf(stderr, "%s: %s and %s took out different priorities\n",
                                  linha.carga.nome, concorrentes[0].nome, concorrentes[k].nome);
                     return 1;
                 }
             }
             if (rodada < 0) continue;
-            for (std::size_t k = 0; k < n; k++) linha.tempos[k].push_back(m[k].ns);
-            for (std::size_t r = 0; r < razoes.size(); r++)
-                linha.proporcoes[r].push_back(m[razoes[r].numerador].ns /
-                                              m[razoes[r].denominador].ns);
+            for (std::size_t k = 0; k < n; k++) {
+                if (!std::isnan(m[k].ns)) linha.tempos[k].push_back(m[k].ns);
+            }
+            for (std::size_t r = 0; r < razoes.size(); r++) {
+                const double razao = m[razoes[r].numerador].ns / m[razoes[r].denominador].ns;
+                if (!std::isnan(razao)) linha.proporcoes[r].push_back(razao);
+            }
         }
     }
 
@@ -389,6 +450,10 @@ int main(int argc, char **argv) {
         std::printf("%s\t%s", linha.carga.nome, linha.nomes.nome);
         for (const auto &t : linha.tempos) std::printf("\t%.2f", mediana(t));
         for (const auto &p : linha.proporcoes) {
+            if (p.empty()) {
+                std::printf("\tnan\tnan\tnan");
+                continue;
+            }
             std::printf("\t%.3f\t%.3f\t%.3f", mediana(p), *std::min_element(p.begin(), p.end()),
                         *std::max_element(p.begin(), p.end()));
         }

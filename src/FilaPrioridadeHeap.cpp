@@ -91,8 +91,9 @@ static int procuraPaciente(const FilaPrio *fp, const char *nome) {
         return -1;
     int achado = -1;
     for (int k = 0; k < fp->qtd; k++) {
+        // The first byte alone turns most entries away without a call.
         if ((achado < 0 || fp->dados[k].prio > fp->dados[achado].prio) &&
-            std::strcmp(fp->dados[k].nome, nome) == 0)
+            fp->dados[k].nome[0] == nome[0] && std::strcmp(fp->dados[k].nome, nome) == 0)
             achado = k;
     }
     return achado;
