@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Writes the README's examples from the programs' own output, each between
+its two markers:
+
+- arvores: the demonstration's three listings drawn as trees by the
+  console's arvore, run on the demonstration's steps; the console's own
+  listings there must be the demonstration's, line for line;
+- sessao: the console session exemplos/sessao.txt and what it prints;
+- exemplo: the C program exemplos/sala_de_espera.c and what it prints.
+
+    scripts/exemplos.py BUILD README.md            rewrites them
+    scripts/exemplos.py --confere BUILD README.md  fails if any differs
+
+BUILD is a build folder with the tests on: it holds fila_demo, fila_triagem
+and tests/sala_de_espera.
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LISTAGEM = re.compile(r"\d+\) Prio: -?\d+ \tNome: .*")
+TITULOS = [
+    "After the six insertions:",
+    'After "Teste" with priority 9 was inserted:',
+    "After one removal:",
+]
+PASSOS_DA_DEMONSTRACAO = [
+    "insere 1 Tuvek", "insere 2 Rasomi", "insere 5 Dolvet",
+    "insere 8 Oprun", "insere 6 Welmur", "insere 4 Yaz", "heap", "arvore",
+    "insere 9 Teste", "heap", "arvore",
+    "retira", "heap", "arvore",
+]
+
+
+def roda(comando, entrada=None, junta_erros=False):
+    feito = subprocess.run(comando, input=entrada, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT if junta_erros else subprocess.PIPE,
+                           timeout=60)
+    return feito.stdout.decode("utf-8"), feito.returncode
+
+
+def blocos(linhas, pertence):
+    """Runs of consecutive lines for which pertence holds."""
+    grupos, atual = [], None
+    for linha in linhas:
+        if pertence(linha):
+            if atual is None:
+                atual = []
+                grupos.append(atual)
+            atual.append(linha)
+        else:
+            atual = None
+    return grupos
+
+
+def arvores(construcao):
+    demonstracao, _ = roda([os.path.join(construcao, "fila_demo")], entrada=b"")
+    listagens = blocos(demonstracao.splitlines(), LISTAGEM.fullmatch)
+    saida, estado = roda([os.path.join(construcao, "fila_triagem")],
+                         entrada="\n".join(PASSOS_DA_DEMONSTRACAO).encode() + b"\n")
+    if estado != 0:
+        sys.exit(f"fila_triagem ended with status {estado} on the demonstration's steps")
+    linhas = saida.splitlines()
+    if blocos(linhas, LISTAGEM.fullmatch) != listagens or len(listagens) != len(TITULOS):
+        sys.exit("the console's listings of the demonstration's steps are not the demonstration's")
+    desenhos = blocos(linhas, lambda l: l.startswith(("[", "├", "└", "│", " ")))
+    partes = []
+    for titulo, desenho in zip(TITULOS, desenhos):
+        partes += [titulo, "", "```text", *desenho, "```", ""]
+    return "\n".join(partes)
+
+
+def sessao(construcao):
+    caminho = os.path.join(RAIZ, "exemplos", "sessao.txt")
+    with open(caminho, encoding="utf-8") as arquivo:
+        roteiro = arquivo.read()
+    saida, estado = roda([os.path.join(construcao, "fila_triagem"), caminho], junta_erros=True)
+    return ("```sh\n$ cat exemplos/sessao.txt\n" + roteiro +
+            "$ fila_triagem exemplos/sessao.txt\n" + saida + f"$ echo $?\n{estado}\n```\n")
+
+
+def exemplo(construcao):
+    with open(os.path.join(RAIZ, "exemplos", "sala_de_espera.c"), encoding="utf-8") as arquivo:
+        fonte = arquivo.read()
+    saida, estado = roda([os.path.join(construcao, "tests", "sala_de_espera")])
+    if estado != 0:
+        sys.exit(f"sala_de_espera ended with status {estado}")
+    return f"```c\n{fonte}```\n\nIt prints:\n\n```text\n{saida}```\n"
+
+
+def main(args):
+    confere = args[:1] == ["--confere"]
+    if confere:
+        args = args[1:]
+    if len(args) != 2:
+        sys.exit(__doc__)
+    construcao, readme = args
+    with open(readme, encoding="utf-8") as arquivo:
+        texto = arquivo.read()
+    for marca, faz in (("arvores", arvores), ("sessao", sessao), ("exemplo", exemplo)):
+        inicio, fim = f"<!-- {marca}: inicio -->", f"<!-- {marca}: fim -->"
+        antes, achou, resto = texto.partition(inicio)
+        atual, achou_fim, depois = resto.partition(fim)
+        if not achou or not achou_fim:
+            sys.exit(f"{readme}: markers {inicio} and {fim} not found")
+        novo = "\n" + faz(construcao)
+        if confere and atual != novo:
+            sys.exit(f"{readme}: the {marca} example differs from the programs' output; "
+                     f"run scripts/exemplos.py {construcao} {readme}")
+        texto = antes + inicio + novo + fim + depois
+    if not confere:
+        with open(readme, "w", encoding="utf-8") as arquivo:
+            arquivo.write(texto)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
