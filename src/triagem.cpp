@@ -301,10 +301,11 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
             longa ? Resultado{"line longer than 1024 bytes"} : executa(fila.get(), linha, saida);
         if (!resultado.recusa.empty()) {
             recusou = true;
-            // Results first, so that the two streams stay in order in one file.
-            std::fflush(saida);
             std::fprintf(erros, "fila_triagem: line %ld: %s\n", numero, resultado.recusa.c_str());
         }
+        // Flushed after every line, so that results and refusals keep their
+        // order when both streams go to one file, and a failed write is
+        // seen at the command that made it.
         if (std::fflush(saida) != 0 || std::ferror(saida)) {
             const int erro = errno != 0 ? errno : EIO;
             std::fprintf(erros, "fila_triagem: cannot write the output: %s\n", std::strerror(erro));

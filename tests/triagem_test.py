@@ -127,6 +127,7 @@ ROTEIROS = [
           ("com_letra", "5x", "priority '5x' is not a whole number"),
           ("so_sinal", "+", "priority '+' is not a whole number"),
           ("expoente", "1e3", "priority '1e3' is not a whole number"),
+          ("vinte_digitos", "99999999999999999999", "priority '99999999999999999999' is out of range (-2147483648 to 2147483647)"),
           ("digitos_demais_e_letra", "99999999999999999999x", "priority '99999999999999999999x' is not a whole number"),
       ]],
     ("sem_nome", "insere 5\naltera 3 \t\nbusca\nremove  \n", "",
