@@ -24,15 +24,45 @@ EMULADOR = [os.environ["EMULADOR"]] if os.environ.get("EMULADOR") else []
 WINDOWS = bool(os.environ.get("WINDOWS"))
 
 
+def setUpModule():
+    # Under Wine each run would start a wineserver and stop it seconds later:
+    # one that persists, for the whole table, makes a run take milliseconds.
+    global SERVIDOR
+    if WINDOWS and EMULADOR:
+        pasta = os.path.dirname(EMULADOR[0])
+        for nome in ("wineserver64", "wineserver"):
+            if os.path.exists(os.path.join(pasta, nome)):
+                SERVIDOR = os.path.join(pasta, nome)
+                subprocess.run([SERVIDOR, "-p"], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+                break
+
+
+def tearDownModule():
+    if SERVIDOR:
+        subprocess.run([SERVIDOR, "-k"], check=False)
+
+
+SERVIDOR = None
+
+
 def roda(args=(), entrada=b"", stdin=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
          **extra):
+    comando = [*EMULADOR, TRIAGEM, *args]
+    if not WINDOWS:
+        return subprocess.run(comando, input=entrada if stdin is None else None, stdin=stdin,
+                              stdout=stdout, stderr=stderr, timeout=120, **extra)
+    # Wine's own helper processes inherit the program's streams and outlive
+    # it: read through files, so that only the program itself is waited for.
     ambiente = dict(os.environ, WINEDEBUG="-all")
-    feito = subprocess.run([*EMULADOR, TRIAGEM, *args], input=entrada if stdin is None else None,
-                           stdin=stdin, stdout=stdout, stderr=stderr, timeout=120, env=ambiente,
-                           **extra)
-    if WINDOWS:
-        feito.stdout = (feito.stdout or b"").replace(b"\r\n", b"\n")
-        feito.stderr = (feito.stderr or b"").replace(b"\r\n", b"\n")
+    with tempfile.TemporaryFile() as saida, tempfile.TemporaryFile() as erros:
+        feito = subprocess.run(comando, input=entrada, stdout=saida,
+                               stderr=saida if stderr == subprocess.STDOUT else erros,
+                               timeout=120, env=ambiente)
+        saida.seek(0)
+        erros.seek(0)
+        feito.stdout = saida.read().replace(b"\r\n", b"\n")
+        feito.stderr = erros.read().replace(b"\r\n", b"\n")
     return feito
 
 
