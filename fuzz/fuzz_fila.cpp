@@ -29,38 +29,11 @@
 #include <string>
 
 #include "FilaPrioridadeHeap.h"
+#include "entrada.h"
 #include "listagem.h"
 #include "modelo.h"
 
 namespace {
-
-#define CONFERE(condicao)                                                               \
-    do {                                                                                \
-        if (!(condicao)) {                                                              \
-            std::fprintf(stderr, "%s:%d: falhou: %s\n", __FILE__, __LINE__, #condicao); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (0)
-
-class Entrada {
-public:
-    Entrada(const std::uint8_t *dados, std::size_t tamanho) : dados_(dados), resta_(tamanho) {}
-    bool vazia() const { return resta_ == 0; }
-    std::uint8_t byte() {
-        if (resta_ == 0) return 0;
-        --resta_;
-        return *dados_++;
-    }
-    std::int32_t inteiro() {
-        std::uint32_t valor = 0;
-        for (int i = 0; i < 4; i++) valor = valor << 8 | byte();
-        return static_cast<std::int32_t>(valor);
-    }
-
-private:
-    const std::uint8_t *dados_;
-    std::size_t resta_;
-};
 
 // One queue under test, with what is known of it from outside.
 struct Acompanhada {

@@ -19,37 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "entrada.h"
 #include "modelo.h"
 #include "triagem.h"
 
 namespace {
-
-#define CONFERE(condicao)                                                               \
-    do {                                                                                \
-        if (!(condicao)) {                                                              \
-            std::fprintf(stderr, "%s:%d: falhou: %s\n", __FILE__, __LINE__, #condicao); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (0)
-
-class Receita {
-public:
-    Receita(const std::uint8_t *dados, std::size_t tamanho) : dados_(dados), resta_(tamanho) {}
-    bool vazia() const { return resta_ == 0; }
-    std::uint8_t byte() {
-        if (resta_ == 0) return 0;
-        --resta_;
-        return *dados_++;
-    }
-    template <std::size_t n>
-    const char *um_de(const char *const (&opcoes)[n]) {
-        return opcoes[byte() % n];
-    }
-
-private:
-    const std::uint8_t *dados_;
-    std::size_t resta_;
-};
 
 const char *const comandos[] = {"insere", "retira", "consulta", "busca",   "altera", "remove",
                                 "lista",  "heap",   "arvore",   "tamanho", "ajuda",  "sai",
@@ -86,7 +60,7 @@ const char *const nomes[] = {"Ana",
 const char *const fins[] = {"\n", "\n", "\n", "\r\n", "\r\r\n", "\r"};
 
 // One line of the script, or several when raw bytes hold a line end.
-std::string linha(Receita &r) {
+std::string linha(Entrada &r) {
     std::string texto;
     auto branco = [&] {
         if (r.byte() % 8) texto += r.um_de(brancos);
@@ -262,7 +236,7 @@ Rodada roda(const std::string &roteiro) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {
     static const std::string ajuda = roda("ajuda\n").saida;
-    Receita receita(dados, tamanho);
+    Entrada receita(dados, tamanho);
     std::string roteiro;
     while (!receita.vazia()) roteiro += linha(receita);
     // Now and then the last line has no end.

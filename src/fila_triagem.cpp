@@ -32,22 +32,6 @@ int uso_errado(const std::string &motivo) {
     return 2;
 }
 
-// The file's name as messages show it: quoted, control bytes escaped.
-std::string citado(std::string_view nome) {
-    std::string texto = "'";
-    for (char c : nome) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            texto += escape;
-        } else {
-            texto += c;
-        }
-    }
-    return texto + "'";
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -62,7 +46,7 @@ int main(int argc, char **argv) {
         if (!so_arquivos && argumento == "--") {
             so_arquivos = true;
         } else if (!so_arquivos && argumento.size() > 1 && argumento[0] == '-') {
-            return uso_errado("unknown option " + citado(argumento));
+            return uso_errado("unknown option " + cita(argumento));
         } else if (arquivo != nullptr) {
             return uso_errado("one FILE at most");
         } else {
@@ -73,7 +57,7 @@ int main(int argc, char **argv) {
     std::FILE *entrada = stdin;
     std::string origem = "standard input";
     if (arquivo != nullptr && std::strcmp(arquivo, "-") != 0) {
-        origem = citado(arquivo);
+        origem = cita(arquivo);
         entrada = std::fopen(arquivo, "r");
         if (entrada == nullptr) {
             std::fprintf(stderr, "fila_triagem: cannot open %s: %s\n", origem.c_str(),

@@ -78,22 +78,6 @@ std::string_view primeira_palavra(std::string_view &texto) {
     return palavra;
 }
 
-// A word of the input as a message quotes it: control bytes are written as
-// \xNN, so that nothing read can steer the terminal that shows the message.
-std::string cita(std::string_view palavra) {
-    std::string texto = "'";
-    for (char c : palavra) {
-        if (controle(c)) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-            texto += escape;
-        } else {
-            texto += c;
-        }
-    }
-    return texto + "'";
-}
-
 // [+-]?[0-9]+ within the signed 32-bit range; the reason it is not, or "".
 std::string le_prioridade(std::string_view palavra, int &prioridade) {
     std::size_t i = 0;
@@ -258,6 +242,20 @@ Lido le_linha(std::FILE *entrada, char (&buffer)[maior_linha + 1], std::string_v
 }
 
 }  // namespace
+
+std::string cita(std::string_view palavra) {
+    std::string texto = "'";
+    for (char c : palavra) {
+        if (controle(c)) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+            texto += escape;
+        } else {
+            texto += c;
+        }
+    }
+    return texto + "'";
+}
 
 bool escreve_arvore(const FilaPrio *fp, std::FILE *saida) {
     return desenha(fp, 0, "", "", "", saida);

@@ -5,6 +5,8 @@
 #define TRIAGEM_H
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "FilaPrioridadeHeap.h"
 
@@ -22,5 +24,10 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
 // the children of k are 2k+1 and 2k+2. Nothing for an empty queue or NULL.
 // False when saida reports a write error.
 bool escreve_arvore(const FilaPrio *fp, std::FILE *saida);
+
+// A word of the input as messages quote it: in single quotes, control
+// bytes written as \xNN, so that nothing read can steer the terminal that
+// shows the message.
+std::string cita(std::string_view palavra);
 
 #endif
