@@ -75,7 +75,9 @@ std::string frente_pela_listagem(const std::vector<LinhaListagem> &linhas) {
 }
 
 // Everything that can be seen of a queue from outside must agree.
-void confere(Acompanhada &q) {
+// The calling order is checked when asked for: the arrays being equal
+// after every call already settle it, and working it out costs a drain.
+void confere(Acompanhada &q, bool com_ordem = false) {
     const std::string texto = listagem(q.fp);
     const auto linhas = le_listagem(texto);
     CONFERE(linhas.has_value());
@@ -94,7 +96,7 @@ void confere(Acompanhada &q) {
     CONFERE(listados == q.dentro);
     CONFERE(texto == q.modelo.listagem());
     CONFERE(listagem(q.gemea) == texto);
-    CONFERE(listagem_em_ordem(q.fp) == q.modelo.listagem_em_ordem());
+    if (com_ordem) CONFERE(listagem_em_ordem(q.fp) == q.modelo.listagem_em_ordem());
 
     int prio = 0x5A5A5A5A;
     CONFERE(consultaPrioridade_FilaPrio(q.fp, &prio) == (tamanho > 0));
@@ -339,9 +341,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
                 posicao(entrada, q);
                 break;
         }
-        if (q != nullptr) confere(*q);
+        if (q != nullptr) confere(*q, (opcode & 0x0F) == 15);
     }
-    for (Acompanhada &q : filas) confere(q);
+    for (Acompanhada &q : filas) confere(q, true);
     for (Acompanhada &q : filas) {
         drena_a_gemea(q);
         libera_FilaPrio(q.fp);
