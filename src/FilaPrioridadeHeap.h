@@ -43,11 +43,13 @@ extern "C" {
 
 typedef struct fila_prioridade FilaPrio;
 
-/* A new, empty queue, or NULL when the record cannot be allocated.
- * The caller owns it and must pass it to libera_FilaPrio. */
+/* A new, empty queue, or NULL when the record cannot be allocated: the
+ * queue's one allocation, O(1). The caller owns it and must pass it to
+ * libera_FilaPrio. */
 FILAPRIO_API FilaPrio *cria_FilaPrio(void);
 
-/* Releases the queue; NULL does nothing. fp must not be used afterwards. */
+/* Releases the queue, O(1); NULL does nothing. fp must not be used
+ * afterwards. */
 FILAPRIO_API void libera_FilaPrio(FilaPrio *fp);
 
 /* Adds a copy of nome with the given priority. O(log n).
