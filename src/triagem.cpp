@@ -128,68 +128,77 @@ bool desenha(const FilaPrio *fp, int k, const std::string &prefixo, const char *
     return desenha(fp, direito, dos_filhos, "└── ", dos_filhos + "    ", saida);
 }
 
-// What a line came to: "" when carried out (or skipped), else why it was refused.
+// A line read as a command: which one, and its words.
+struct Pedido {
+    const Comando *comando = nullptr;  // none for a blank or comment line
+    int prioridade = 0;
+    char nome[TAMANHO_NOME_FILA] = "";
+};
+
+// Reads linha into pedido; "" when it is well formed, else why it is not.
+std::string interpreta(std::string_view linha, Pedido &pedido) {
+    if (std::memchr(linha.data(), '\0', linha.size()) != nullptr) return "line holds a NUL byte";
+    std::string_view resto = linha;
+    const std::string_view palavra = primeira_palavra(resto);
+    if (palavra.empty() || palavra[0] == '#') return "";
+
+    for (const Comando &c : comandos) {
+        if (c.palavra == palavra) pedido.comando = &c;
+    }
+    if (pedido.comando == nullptr) return "unknown command " + cita(palavra) + "; ajuda lists them";
+
+    const Argumentos argumentos = pedido.comando->argumentos;
+    if (argumentos == Argumentos::nenhum && !apara(resto).empty())
+        return cita(palavra) + " takes no words after it";
+    if (argumentos == Argumentos::prioridade_e_nome) {
+        const std::string_view texto = primeira_palavra(resto);
+        if (texto.empty()) return "missing priority";
+        std::string recusa = le_prioridade(texto, pedido.prioridade);
+        if (!recusa.empty()) return recusa;
+    }
+    if (argumentos != Argumentos::nenhum) {
+        const std::string_view texto = apara(resto);
+        if (const char *problema = problema_do_nome(texto)) return problema;
+        std::memcpy(pedido.nome, texto.data(), texto.size());
+        pedido.nome[texto.size()] = '\0';
+    }
+    return "";
+}
+
+// What a command came to: "" when carried out, else why it was refused.
 struct Resultado {
     std::string recusa;
     bool sai = false;
 };
 
-Resultado executa(FilaPrio *fp, std::string_view linha, std::FILE *saida) {
-    if (std::memchr(linha.data(), '\0', linha.size()) != nullptr) return {"line holds a NUL byte"};
-    std::string_view resto = linha;
-    const std::string_view palavra = primeira_palavra(resto);
-    if (palavra.empty() || palavra[0] == '#') return {};
-
-    const Comando *comando = nullptr;
-    for (const Comando &c : comandos) {
-        if (c.palavra == palavra) comando = &c;
-    }
-    if (comando == nullptr) return {"unknown command " + cita(palavra) + "; ajuda lists them"};
-
-    int prioridade = 0;
-    char nome[TAMANHO_NOME_FILA] = "";
-    if (comando->argumentos == Argumentos::nenhum && !apara(resto).empty())
-        return {cita(palavra) + " takes no words after it"};
-    if (comando->argumentos == Argumentos::prioridade_e_nome) {
-        const std::string_view texto = primeira_palavra(resto);
-        if (texto.empty()) return {"missing priority"};
-        std::string recusa = le_prioridade(texto, prioridade);
-        if (!recusa.empty()) return {recusa};
-    }
-    if (comando->argumentos != Argumentos::nenhum) {
-        const std::string_view texto = apara(resto);
-        if (const char *problema = problema_do_nome(texto)) return {problema};
-        std::memcpy(nome, texto.data(), texto.size());
-        nome[texto.size()] = '\0';
-    }
-
-    // The name passed every check above, so it is shown as it is.
+Resultado executa(FilaPrio *fp, Pedido &p, std::FILE *saida) {
+    // The name passed every check of interpreta, so it is shown as it is.
     auto ausente = [&] {
-        return Resultado{"no patient named '" + std::string(nome) + "' is waiting"};
+        return Resultado{"no patient named '" + std::string(p.nome) + "' is waiting"};
     };
-    switch (comando->verbo) {
+    switch (p.comando->verbo) {
         case Verbo::insere:
-            if (insere_FilaPrio(fp, nome, prioridade) != 1)
+            if (insere_FilaPrio(fp, p.nome, p.prioridade) != 1)
                 return {"the queue is full (100 patients)"};
             break;
         case Verbo::retira:
-            if (retira_FilaPrio(fp, nome, &prioridade) != 1) return {"the queue is empty"};
-            escreve_entrada(saida, prioridade, nome);
+            if (retira_FilaPrio(fp, p.nome, &p.prioridade) != 1) return {"the queue is empty"};
+            escreve_entrada(saida, p.prioridade, p.nome);
             break;
         case Verbo::consulta:
-            if (consulta_FilaPrio(fp, nome) != 1) return {"the queue is empty"};
-            consultaPrioridade_FilaPrio(fp, &prioridade);
-            escreve_entrada(saida, prioridade, nome);
+            if (consulta_FilaPrio(fp, p.nome) != 1) return {"the queue is empty"};
+            consultaPrioridade_FilaPrio(fp, &p.prioridade);
+            escreve_entrada(saida, p.prioridade, p.nome);
             break;
         case Verbo::busca:
-            if (consultaPaciente_FilaPrio(fp, nome, &prioridade) != 1) return ausente();
-            escreve_entrada(saida, prioridade, nome);
+            if (consultaPaciente_FilaPrio(fp, p.nome, &p.prioridade) != 1) return ausente();
+            escreve_entrada(saida, p.prioridade, p.nome);
             break;
         case Verbo::altera:
-            if (alteraPrioridade_FilaPrio(fp, nome, prioridade) != 1) return ausente();
+            if (alteraPrioridade_FilaPrio(fp, p.nome, p.prioridade) != 1) return ausente();
             break;
         case Verbo::remove:
-            if (removePaciente_FilaPrio(fp, nome) != 1) return ausente();
+            if (removePaciente_FilaPrio(fp, p.nome) != 1) return ausente();
             break;
         case Verbo::lista:
             escreveEmOrdem_FilaPrio(fp, saida);
@@ -210,6 +219,16 @@ Resultado executa(FilaPrio *fp, std::string_view linha, std::FILE *saida) {
             return {"", true};
     }
     return {};
+}
+
+// A line, from its bytes to its result.
+Resultado trata(FilaPrio *fp, std::string_view linha, bool longa, std::FILE *saida) {
+    if (longa) return {"line longer than 1024 bytes"};
+    Pedido pedido;
+    std::string recusa = interpreta(linha, pedido);
+    if (!recusa.empty()) return {recusa};
+    if (pedido.comando == nullptr) return {};
+    return executa(fp, pedido, saida);
 }
 
 enum class Lido { linha, fim, erro };
@@ -295,8 +314,7 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
         }
 
         errno = 0;
-        const Resultado resultado =
-            longa ? Resultado{"line longer than 1024 bytes"} : executa(fila.get(), linha, saida);
+        const Resultado resultado = trata(fila.get(), linha, longa, saida);
         if (!resultado.recusa.empty()) {
             recusou = true;
             std::fprintf(erros, "fila_triagem: line %ld: %s\n", numero, resultado.recusa.c_str());
