@@ -109,6 +109,32 @@ static bool escreveLinha(FILE *saida, int numero, const paciente &p) {
     return std::fprintf(saida, "%d) Prio: %d \tNome: %s\n", numero, p.prio, p.nome) >= 0;
 }
 
+// Copies n bytes, 1 to 30, with at most two fixed-size moves that overlap
+// in the middle, reading nothing outside [origem, origem + n): no call.
+static void copiaCurta(char *destino, const char *origem, std::size_t n) {
+    if (n >= 16) {
+        char a[16], b[16];
+        std::memcpy(a, origem, 16);
+        std::memcpy(b, origem + n - 16, 16);
+        std::memcpy(destino, a, 16);
+        std::memcpy(destino + n - 16, b, 16);
+    } else if (n >= 8) {
+        char a[8], b[8];
+        std::memcpy(a, origem, 8);
+        std::memcpy(b, origem + n - 8, 8);
+        std::memcpy(destino, a, 8);
+        std::memcpy(destino + n - 8, b, 8);
+    } else if (n >= 4) {
+        char a[4], b[4];
+        std::memcpy(a, origem, 4);
+        std::memcpy(b, origem + n - 4, 4);
+        std::memcpy(destino, a, 4);
+        std::memcpy(destino + n - 4, b, 4);
+    } else {
+        for (std::size_t i = 0; i < n; i++) destino[i] = origem[i];
+    }
+}
+
 FilaPrio *cria_FilaPrio(void) {
     // The entries stay uninitialised: only dados[0, qtd) is ever read.
     FilaPrio *fp = new (std::nothrow) fila_prioridade;
@@ -127,7 +153,7 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     // The new entry starts as a hole in the first free slot; only its
     // priority takes part in the walk, and the name is written once, at the end.
     paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade)];
-    std::memcpy(novo.nome, nome, fim - nome + 1);
+    copiaCurta(novo.nome, nome, static_cast<std::size_t>(fim - nome + 1));
     novo.prio = prioridade;
     fp->qtd++;
     return 1;

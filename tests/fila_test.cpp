@@ -229,6 +229,21 @@ INSTANTIATE_TEST_SUITE_P(Fila, Nome,
                                          CasoNome{"quarenta", std::string(40, 'x'), 0}),
                          [](const auto &info) { return std::string(info.param.descricao); });
 
+// Every length a name may have comes back byte for byte, whichever way
+// the copy is split for its length.
+TEST(Fila, NomesDeCadaComprimentoVoltamIntactos) {
+    for (std::size_t comprimento = 0; comprimento <= 29; comprimento++) {
+        std::string nome;
+        for (std::size_t i = 0; i < comprimento; i++) nome += static_cast<char>('A' + i);
+        Fila fila = fila_com({{nome, 1}});
+        char lido[30];
+        std::memset(lido, 0x5A, sizeof lido);
+        ASSERT_EQ(retira_FilaPrio(fila.get(), lido, nullptr), 1);
+        EXPECT_EQ(lido, nome);
+        for (std::size_t i = comprimento + 1; i < sizeof lido; i++) ASSERT_EQ(lido[i], 0x5A) << i;
+    }
+}
+
 TEST(Fila, NomeNuloERecusado) {
     Fila fila = fila_com({{"A", 1}});
     EXPECT_EQ(insere_FilaPrio(fila.get(), nullptr, 3), 0);
