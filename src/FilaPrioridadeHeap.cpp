@@ -109,27 +109,26 @@ static bool escreveLinha(FILE *saida, int numero, const paciente &p) {
     return std::fprintf(saida, "%d) Prio: %d \tNome: %s\n", numero, p.prio, p.nome) >= 0;
 }
 
-// Copies n bytes, 1 to 30, with at most two fixed-size moves that overlap
-// in the middle, reading nothing outside [origem, origem + n): no call.
+// Copies n bytes, largura <= n <= 2 * largura, as two moves of largura
+// bytes that overlap in the middle; both are read before either is written.
+template <std::size_t largura>
+static void copiaDupla(char *destino, const char *origem, std::size_t n) {
+    char inicio[largura], fim[largura];
+    std::memcpy(inicio, origem, largura);
+    std::memcpy(fim, origem + n - largura, largura);
+    std::memcpy(destino, inicio, largura);
+    std::memcpy(destino + n - largura, fim, largura);
+}
+
+// Copies n bytes, 1 to 30, with no call and nothing read outside
+// [origem, origem + n).
 static void copiaCurta(char *destino, const char *origem, std::size_t n) {
     if (n >= 16) {
-        char a[16], b[16];
-        std::memcpy(a, origem, 16);
-        std::memcpy(b, origem + n - 16, 16);
-        std::memcpy(destino, a, 16);
-        std::memcpy(destino + n - 16, b, 16);
+        copiaDupla<16>(destino, origem, n);
     } else if (n >= 8) {
-        char a[8], b[8];
-        std::memcpy(a, origem, 8);
-        std::memcpy(b, origem + n - 8, 8);
-        std::memcpy(destino, a, 8);
-        std::memcpy(destino + n - 8, b, 8);
+        copiaDupla<8>(destino, origem, n);
     } else if (n >= 4) {
-        char a[4], b[4];
-        std::memcpy(a, origem, 4);
-        std::memcpy(b, origem + n - 4, 4);
-        std::memcpy(destino, a, 4);
-        std::memcpy(destino + n - 4, b, 4);
+        copiaDupla<4>(destino, origem, n);
     } else {
         for (std::size_t i = 0; i < n; i++) destino[i] = origem[i];
     }
