@@ -292,10 +292,10 @@ template <class Fila>
     // The first tenth of the steps runs untimed, so that the timed ones find
     // this contender's code and data warm, whatever ran before it.
     const std::size_t aquecimento = passos / 10 / capacidade * capacidade;
-    double ns = 0;
 
     if (carga.forma == Forma::encher || carga.forma == Forma::esvaziar) {
         // Whole cycles of 100; only the phase being measured is timed.
+        double ns = 0;
         const bool enchendo = carga.forma == Forma::encher;
         for (std::size_t s = 0; s + capacidade <= passos;) {
             const bool medindo = s >= aquecimento;
@@ -313,9 +313,17 @@ template <class Fila>
     }
 
     for (int i = 0; i < capacidade; i++) fila.insere(d.nome(i), d.iniciais[i]);
-    auto passo = [&](std::size_t s) {
-        if constexpr (Fila::por_nome) {
-            if (por_nome(carga)) {
+    // The untimed steps, then the timed ones; the kind of step is chosen
+    // once, outside the loop.
+    auto corre = [&](auto passo) {
+        for (std::size_t s = 0; s < aquecimento; s++) passo(s);
+        const Relogio::time_point inicio = Relogio::now();
+        for (std::size_t s = aquecimento; s < passos; s++) passo(s);
+        return Medida{ns_desde(inicio) / static_cast<double>(passos - aquecimento), soma};
+    };
+    if constexpr (Fila::por_nome) {
+        if (por_nome(carga)) {
+            return corre([&](std::size_t s) {
                 const int frente = fila.prioridade_da_frente();
                 soma += frente;
                 const char *nome = d.nome(static_cast<std::size_t>(d.alvos[s]));
@@ -325,19 +333,15 @@ template <class Fila>
                     fila.remove_paciente(nome);
                     fila.insere(nome, frente - d.tabela[s]);
                 }
-                return;
-            }
+            });
         }
+    }
+    return corre([&](std::size_t s) {
         fila.retira(f, com_prioridade);
         consome(f);
         soma += f.prio;
         fila.insere(d.nome(s), retencao ? f.prio - d.tabela[s] : d.tabela[s]);
-    };
-    for (std::size_t s = 0; s < aquecimento; s++) passo(s);
-    const Relogio::time_point inicio = Relogio::now();
-    for (std::size_t s = aquecimento; s < passos; s++) passo(s);
-    ns = ns_desde(inicio);
-    return {ns / static_cast<double>(passos - aquecimento), soma};
+    });
 }
 
 struct Concorrente {

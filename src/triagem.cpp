@@ -109,8 +109,9 @@ const char *problema_do_nome(std::string_view nome) {
     return nullptr;
 }
 
-bool escreve_entrada(std::FILE *saida, int prioridade, const char *nome) {
-    return std::fprintf(saida, "Prio: %d \tNome: %s\n", prioridade, nome) >= 0;
+// A write error shows in the check made after every line.
+void escreve_entrada(std::FILE *saida, int prioridade, const char *nome) {
+    std::fprintf(saida, "Prio: %d \tNome: %s\n", prioridade, nome);
 }
 
 bool desenha(const FilaPrio *fp, int k, const std::string &prefixo, const char *ramo,
@@ -186,8 +187,8 @@ Resultado executa(FilaPrio *fp, Pedido &p, std::FILE *saida) {
             escreve_entrada(saida, p.prioridade, p.nome);
             break;
         case Verbo::consulta:
-            if (consulta_FilaPrio(fp, p.nome) != 1) return {"the queue is empty"};
-            consultaPrioridade_FilaPrio(fp, &p.prioridade);
+            if (consultaPosicao_FilaPrio(fp, 0, p.nome, &p.prioridade) != 1)
+                return {"the queue is empty"};
             escreve_entrada(saida, p.prioridade, p.nome);
             break;
         case Verbo::busca:
@@ -245,11 +246,9 @@ Lido le_linha(std::FILE *entrada, char (&buffer)[maior_linha + 1], std::string_v
         algum = true;
         if (c == '\n') break;
         // One byte more than the limit is kept: it may be the CR to drop.
+        // The count stops one further, which is long even without that CR.
         if (n < sizeof buffer) buffer[n] = static_cast<char>(c);
-        if (n <= maior_linha)
-            n++;
-        else
-            n = maior_linha + 2;  // long, whatever more comes
+        if (n < maior_linha + 2) n++;
         ultimo = static_cast<char>(c);
     }
     if (c == EOF && std::ferror(entrada)) return Lido::erro;
