@@ -1,33 +1,78 @@
 // SPDX-License-Identifier: MIT
 // The waiting-room console: one queue driven by commands, one per line,
-// read from a person or a script. Only the queue's public operations are used.
+// read from a person or a script, and kept in a journal when asked. Only
+// the queue's public operations are used.
 #ifndef TRIAGEM_H
 #define TRIAGEM_H
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "FilaPrioridadeHeap.h"
+#include "diario.h"
 
-// Runs the commands read from entrada until "sai" or the end of input.
-// Results go to saida; each refused line gets one line on erros, after
-// saida is flushed, and changes nothing. When interativo, a greeting and a
-// prompt before each line go to erros too. origem names entrada in the
-// message for a read error.
-// Returns 0 when every line was carried out, 1 when any was refused or
-// saida could not be written (which stops it at once), 2 on a read error.
+// The console from one line to the next: its queue, the number of the next
+// line and whether any was refused.
+class Triagem {
+public:
+    // Results go to saida; each refused line gets one line on erros, after
+    // saida is flushed. numero is the first line's number.
+    Triagem(std::FILE *saida, std::FILE *erros, std::uint64_t numero = 1);
+
+    // False when the queue could not be created; then nothing else may be called.
+    bool criada() const { return fila_ != nullptr; }
+
+    // Replays the journal kept in armazem on the empty queue, printing
+    // nothing on saida, then keeps in it every change from then on, synced
+    // before the change is acknowledged; nome names it in messages.
+    // False, with one line on erros, when it is in use, damaged or not a
+    // journal (it is then left as it was), or cannot be read or mended.
+    bool usa_diario(Armazem &armazem, const std::string &nome);
+
+    // Carries out one line, read without its end; longa when it was too
+    // long to keep. False when the console must stop: after "sai", or when
+    // saida or the journal could not be written.
+    bool passo(std::string_view linha, bool longa = false);
+
+    // 0 when every line was carried out, 1 when any was refused or
+    // something could not be written.
+    int estado() const { return recusou_ ? 1 : 0; }
+    const FilaPrio *fila() const { return fila_.get(); }
+
+private:
+    int guarda(const std::string &linha);
+
+    std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;
+    std::FILE *saida_, *erros_;
+    std::uint64_t numero_;
+    bool recusou_ = false;
+    Armazem *diario_ = nullptr;
+    std::string nome_diario_;
+    std::uint64_t tamanho_diario_ = 0;
+};
+
+// Runs the commands read from entrada until "sai" or the end of input, on a
+// new console kept in diario when one is given. When interativo, a greeting
+// and a prompt before each line go to erros too. origem names entrada in
+// the message for a read error.
+// Returns the console's estado(), 1 when the queue cannot be created, 2 on
+// a read error or a journal refused.
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
-                 const char *origem);
+                 const char *origem, Armazem *diario = nullptr,
+                 const std::string &nome_diario = "");
 
 // Draws the heap as a tree on its side, one line per entry, "[k] prio name";
 // the children of k are 2k+1 and 2k+2. Nothing for an empty queue or NULL.
 // False when saida reports a write error.
 bool escreve_arvore(const FilaPrio *fp, std::FILE *saida);
 
-// A word of the input as messages quote it: in single quotes, control
-// bytes written as \xNN, so that nothing read can steer the terminal that
-// shows the message.
+// A word of the input as messages quote it: in single quotes, with a quote
+// or a backslash in it escaped by a backslash, and each byte of a control
+// character written as \xNN, so that the message reads one way and nothing
+// read can steer the terminal that shows it.
 std::string cita(std::string_view palavra);
 
 #endif

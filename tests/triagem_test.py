@@ -66,6 +66,9 @@ def roda(args=(), entrada=b"", stdin=None, stdout=subprocess.PIPE, stderr=subpro
     return feito
 
 
+USO = b"usage: fila_triagem [-d JOURNAL | --diario JOURNAL] [FILE]\n"
+
+
 def recusa(numero, motivo):
     return f"fila_triagem: line {numero}: {motivo}\n"
 
@@ -159,7 +162,18 @@ ROTEIROS = [
           ("expoente", "1e3", "priority '1e3' is not a whole number"),
           ("vinte_digitos", "99999999999999999999", "priority '99999999999999999999' is out of range (-2147483648 to 2147483647)"),
           ("digitos_demais_e_letra", "99999999999999999999x", "priority '99999999999999999999x' is not a whole number"),
+          # The limits with a digit added, signs and leading zeros.
+          ("maximo_com_um_digito", "21474836470", "priority '21474836470' is out of range (-2147483648 to 2147483647)"),
+          ("minimo_com_um_digito", "-21474836480", "priority '-21474836480' is out of range (-2147483648 to 2147483647)"),
+          ("minimo_com_tres_digitos", "-2147483648999", "priority '-2147483648999' is out of range (-2147483648 to 2147483647)"),
+          ("minimo_com_zeros_e_digito", "-00021474836481", "priority '-00021474836481' is out of range (-2147483648 to 2147483647)"),
+          ("alem_do_minimo_com_zeros", "-0002147483649", "priority '-0002147483649' is out of range (-2147483648 to 2147483647)"),
+          ("maximo_mais_um_com_sinal", "+2147483648", "priority '+2147483648' is out of range (-2147483648 to 2147483647)"),
       ]],
+    ("altera_alem_do_minimo", "insere 1 Ana\naltera -2147483648999 Ana\nheap\n", lista((1, "Ana")),
+     recusa(2, "priority '-2147483648999' is out of range (-2147483648 to 2147483647)"), 1),
+    ("limites_com_zeros_e_sinais", "insere -0002147483648 Min\ninsere +0002147483647 Max\nlista\n",
+     lista((2147483647, "Max"), (-2147483648, "Min")), "", 0),
     ("sem_nome", "insere 5\naltera 3 \t\nbusca\nremove  \n", "",
      "".join(recusa(n, "missing name") for n in (1, 2, 3, 4)), 1),
     ("nome_de_30_bytes", f"insere 1 {'x' * 30}\nbusca {'x' * 30}\ntamanho\n", "0 of 100\n",
@@ -184,8 +198,31 @@ ROTEIROS = [
     ("byte_nulo", "insere 1 A\x00B\n# coment\x00rio\ntamanho\n", "0 of 100\n",
      recusa(1, "line holds a NUL byte") + recusa(2, "line holds a NUL byte"), 1),
     ("palavras_a_mais", "lista x\ntamanho 3\nsai agora\ninsere 1 A\nconsulta\n", entrada(1, "A"),
-     recusa(1, "'lista' takes no words after it") + recusa(2, "'tamanho' takes no words after it") +
-     recusa(3, "'sai' takes no words after it"), 1),
+     recusa(1, "'lista' takes no words after it: 'x'") +
+     recusa(2, "'tamanho' takes no words after it: '3'") +
+     recusa(3, "'sai' takes no words after it: 'agora'"), 1),
+    ("cr_solto_mostrado", "tamanho \r\r\n", "", recusa(1, "'tamanho' takes no words after it: '\\x0D'"),
+     1),
+    ("ajuda_e_as_linhas_depois", "ajuda\ninsere 1 A\nconsulta\n", AJUDA + entrada(1, "A"), "", 0),
+    # A quote or a backslash in a quoted word is escaped: the message reads one way.
+    ("aspas_e_barra_escapadas", "insere 1 O'Brien\nbusca O'Brie\nremove A\\x01\nxy'z\n", "",
+     recusa(2, "no patient named 'O\\'Brie' is waiting") +
+     recusa(3, "no patient named 'A\\\\x01' is waiting") +
+     recusa(4, "unknown command 'xy\\'z'; ajuda lists them"), 1),
+    # C1 controls, as UTF-8 or as a lone byte, steer a terminal too; other
+    # characters whose bytes fall in 80 to 9F, and Latin-1 letters, do not.
+    *[(f"nome_com_c1_{nome}", f"insere 1 {texto}\ntamanho\n", "0 of 100\n",
+       recusa(1, "name holds a control character"), 1)
+      for nome, texto in [("nel", "A\u0085B"), ("csi_utf8", "A\u009b[2J"), ("csi_solto", "A\udc9b[2J"),
+                          ("u0080", "\u0080"), ("u009f", "A\u009f"),
+                          ("solto_apos_letra", "\u00e9\udc80")]],
+    ("nomes_com_bytes_de_80_a_9f_que_nao_sao_controles",
+     "insere 1 \u015b\u0100\u00a0\ninsere 2 Jos\udce9\ninsere 3 \U0001F600\nlista\n",
+     lista((3, "\U0001F600"), (2, "Jos\udce9"), (1, "\u015b\u0100\u00a0")), "", 0),
+    ("c1_citado_byte_a_byte", "fo\u009bo\nx\udc9by\n\udcc2\n", "",
+     recusa(1, "unknown command 'fo\\xC2\\x9Bo'; ajuda lists them") +
+     recusa(2, "unknown command 'x\\x9By'; ajuda lists them") +
+     recusa(3, "unknown command '\udcc2'; ajuda lists them"), 1),
     ("recusas_nao_mudam_nada", "insere 1 A\ninsere 2 B\naltera x A\naltera 9 \x01\nremove Zé\nheap\n",
      lista((2, "B"), (1, "A")),
      recusa(3, "priority 'x' is not a whole number") + recusa(4, "name holds a control character") +
@@ -199,9 +236,9 @@ class Roteiros(unittest.TestCase):
     def test_roteiros(self):
         for nome, roteiro, saida, erros, estado in ROTEIROS:
             with self.subTest(nome):
-                feito = roda(entrada=roteiro.encode())
-                self.assertEqual(feito.stdout.decode(), saida)
-                self.assertEqual(feito.stderr.decode(), erros)
+                feito = roda(entrada=roteiro.encode(errors="surrogateescape"))
+                self.assertEqual(feito.stdout.decode(errors="surrogateescape"), saida)
+                self.assertEqual(feito.stderr.decode(errors="surrogateescape"), erros)
                 self.assertEqual(feito.returncode, estado)
 
     def test_passos_da_demonstracao_dao_as_suas_listagens(self):
@@ -225,7 +262,7 @@ class Programa(unittest.TestCase):
         for opcao in ("-h", "--help"):
             feito = roda([opcao])
             self.assertEqual(feito.returncode, 0)
-            self.assertTrue(feito.stdout.startswith(b"usage: fila_triagem [FILE]\n"))
+            self.assertTrue(feito.stdout.startswith(USO))
             self.assertEqual(feito.stderr, b"")
 
     def test_linha_de_comando_errada(self):
@@ -235,7 +272,7 @@ class Programa(unittest.TestCase):
             self.assertEqual(feito.stdout, b"")
             primeira, resto = feito.stderr.split(b"\n", 1)
             self.assertEqual(primeira, b"fila_triagem: " + motivo)
-            self.assertTrue(resto.startswith(b"usage: fila_triagem [FILE]\n"))
+            self.assertTrue(resto.startswith(USO))
 
     def test_arquivo_e_traco(self):
         with tempfile.NamedTemporaryFile("wb", suffix=".txt") as arquivo:
