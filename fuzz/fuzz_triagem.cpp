@@ -21,73 +21,10 @@
 
 #include "entrada.h"
 #include "modelo.h"
+#include "roteiro.h"
 #include "triagem.h"
 
 namespace {
-
-const char *const comandos[] = {"insere", "retira", "consulta", "busca",   "altera", "remove",
-                                "lista",  "heap",   "arvore",   "tamanho", "ajuda",  "sai",
-                                "INSERE", "insira", "#",        "#insere"};
-const char *const brancos[] = {" ", "\t", "  ", " \t "};
-const char *const prioridades[] = {"0",
-                                   "1",
-                                   "2",
-                                   "-1",
-                                   "+3",
-                                   "007",
-                                   "-0",
-                                   "2147483647",
-                                   "-2147483648",
-                                   "2147483648",
-                                   "-2147483649",
-                                   "9999999999",
-                                   "5x",
-                                   "+",
-                                   "-",
-                                   "1e3",
-                                   "00000000000000000000042",
-                                   "99999999999999999999"};
-const char *const nomes[] = {"Ana",
-                             "Bia",
-                             "Ana Maria",
-                             "Zé",
-                             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
-                             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
-                             "A\tB",
-                             "A\x7f",
-                             "\x01",
-                             "#"};
-const char *const fins[] = {"\n", "\n", "\n", "\r\n", "\r\r\n", "\r"};
-
-// One line of the script, or several when raw bytes hold a line end.
-std::string linha(Entrada &r) {
-    std::string texto;
-    auto branco = [&] {
-        if (r.byte() % 8) texto += r.um_de(brancos);
-    };
-    const std::uint8_t tipo = r.byte() % 12;
-    if (tipo < 7) {
-        branco();
-        texto += r.um_de(comandos);
-        // The words a command may take, and now and then more or fewer.
-        const int palavras = r.byte() % 4;
-        if (palavras >= 1) texto += std::string(r.um_de(brancos)) + r.um_de(prioridades);
-        if (palavras >= 2) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
-        if (palavras >= 3) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
-        branco();
-    } else if (tipo == 7) {
-        branco();
-        texto += "# comment";
-        if (r.byte() % 4 == 0) texto += '\0';
-    } else if (tipo == 8) {
-        branco();
-    } else if (tipo < 11) {
-        for (std::size_t n = r.byte() % 24; n > 0; n--) texto += static_cast<char>(r.byte());
-    } else {
-        texto += "#" + std::string(1020 + r.byte() % 8, 'x');
-    }
-    return texto + r.um_de(fins);
-}
 
 // The model's tree: the same picture, drawn from the model's array.
 void arvore(const FilaModelo &m, int k, const std::string &prefixo, const std::string &ramo,
@@ -106,9 +43,38 @@ std::string entrada(int prio, const std::string &nome) {
     return "Prio: " + std::to_string(prio) + " \tNome: " + nome + "\n";
 }
 
+// The code point of the well-formed UTF-8 character at nome[i], with its
+// length, or nothing: a lead byte's count of ones gives the length, and the
+// value must need that length and be a scalar value.
+std::optional<std::pair<char32_t, std::size_t>> utf8(const std::string &nome, std::size_t i) {
+    const auto lider = static_cast<unsigned char>(nome[i]);
+    std::size_t n = 0;
+    while (n < 8 && (lider & (0x80u >> n))) n++;
+    if (n == 0) return std::make_pair(char32_t{lider}, std::size_t{1});
+    if (n < 2 || n > 4 || i + n > nome.size()) return std::nullopt;
+    char32_t valor = lider & (0x7fu >> n);
+    for (std::size_t k = 1; k < n; k++) {
+        const auto byte = static_cast<unsigned char>(nome[i + k]);
+        if ((byte & 0xc0) != 0x80) return std::nullopt;
+        valor = valor << 6 | (byte & 0x3f);
+    }
+    const char32_t menor[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valor < menor[n] || valor > 0x10ffff || (valor >= 0xd800 && valor <= 0xdfff))
+        return std::nullopt;
+    return std::make_pair(valor, n);
+}
+
+// 1 to 29 bytes, none of them C0 or DEL, and no C1 control: U+0080 to
+// U+009F in UTF-8, or a byte from 80 to 9F outside well-formed UTF-8.
 bool nome_valido(const std::string &nome) {
-    static const std::regex valido("[^\\x00-\\x1f\\x7f]{1,29}");
-    return std::regex_match(nome, valido);
+    if (nome.empty() || nome.size() > 29) return false;
+    for (std::size_t i = 0; i < nome.size();) {
+        const auto caractere = utf8(nome, i);
+        const char32_t valor = caractere ? caractere->first : static_cast<unsigned char>(nome[i]);
+        if (valor < 0x20 || (valor >= 0x7f && valor <= 0x9f)) return false;
+        i += caractere ? caractere->second : 1;
+    }
+    return true;
 }
 
 std::optional<int> prioridade_valida(const std::string &texto) {
@@ -238,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     static const std::string ajuda = roda("ajuda\n").saida;
     Entrada receita(dados, tamanho);
     std::string roteiro;
-    while (!receita.vazia()) roteiro += linha(receita);
+    while (!receita.vazia()) roteiro += roteiro::linha(receita);
     // Now and then the last line has no end.
     if (!roteiro.empty() && tamanho % 3 == 0 && roteiro.back() == '\n') roteiro.pop_back();
 

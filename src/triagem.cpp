@@ -161,6 +161,8 @@ const char *problema_do_nome(std::string_view nome) {
         if (c.controle) return "name holds a control character";
         i += c.bytes;
     }
+    // The last character may run past the limit.
+    if (nome.size() > TAMANHO_NOME_FILA - 1) return "name longer than 29 bytes";
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Linked into a copy of the demonstration program: every nothrow
+// Linked into a copy of the demonstration program and of the console: every nothrow
 // allocation fails, as when the queue's record cannot be allocated.
 #include <new>
 

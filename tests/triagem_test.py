@@ -11,9 +11,15 @@ import errno
 import fcntl
 import os
 import pty
+import random
+import re
+import resource
+import select
+import shutil
 import signal
 import subprocess
 import tempfile
+import stat
 import termios
 import time
 import unittest
@@ -22,6 +28,7 @@ TRIAGEM = os.environ.get("FILA_TRIAGEM", "")
 DADOS = os.environ.get("DADOS", os.path.join(os.path.dirname(__file__), "dados"))
 EMULADOR = [os.environ["EMULADOR"]] if os.environ.get("EMULADOR") else []
 WINDOWS = bool(os.environ.get("WINDOWS"))
+SEM_MEMORIA = os.environ.get("FILA_TRIAGEM_SEM_MEMORIA", "")
 
 
 def setUpModule():
@@ -58,7 +65,7 @@ def roda(args=(), entrada=b"", stdin=None, stdout=subprocess.PIPE, stderr=subpro
     with tempfile.TemporaryFile() as saida, tempfile.TemporaryFile() as erros:
         feito = subprocess.run(comando, input=entrada, stdout=saida,
                                stderr=saida if stderr == subprocess.STDOUT else erros,
-                               timeout=120, env=ambiente)
+                               timeout=120, env=ambiente, **extra)
         saida.seek(0)
         erros.seek(0)
         feito.stdout = saida.read().replace(b"\r\n", b"\n")
@@ -176,6 +183,8 @@ ROTEIROS = [
      lista((2147483647, "Max"), (-2147483648, "Min")), "", 0),
     ("sem_nome", "insere 5\naltera 3 \t\nbusca\nremove  \n", "",
      "".join(recusa(n, "missing name") for n in (1, 2, 3, 4)), 1),
+    ("nome_de_30_bytes_com_o_ultimo_caractere_de_dois", f"insere 1 {'x' * 28}é\ntamanho\n", "0 of 100\n",
+     recusa(1, "name longer than 29 bytes"), 1),
     ("nome_de_30_bytes", f"insere 1 {'x' * 30}\nbusca {'x' * 30}\ntamanho\n", "0 of 100\n",
      recusa(1, "name longer than 29 bytes") + recusa(2, "name longer than 29 bytes"), 1),
     *[(f"nome_com_{nome}", f"insere 1 {texto}\ntamanho\n", "0 of 100\n",
@@ -265,8 +274,34 @@ class Programa(unittest.TestCase):
             self.assertTrue(feito.stdout.startswith(USO))
             self.assertEqual(feito.stderr, b"")
 
+    def test_ajuda_numa_saida_cheia(self):
+        with open("/dev/full", "wb") as cheio:
+            feito = roda(["--help"], stdout=cheio)
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stderr.decode(),
+                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
+
+    def test_traco_traco_termina_as_opcoes(self):
+        with tempfile.TemporaryDirectory() as pasta:
+            with open(os.path.join(pasta, "-x"), "wb") as arquivo:
+                arquivo.write(b"insere 3 A\nconsulta\n")
+            feito = roda(["--", "-x"], cwd=pasta)
+            self.assertEqual((feito.stdout, feito.stderr, feito.returncode),
+                             (entrada(3, "A").encode(), b"", 0))
+
+    @unittest.skipUnless(SEM_MEMORIA, "no build of the console without memory")
+    def test_fila_que_nao_se_cria(self):
+        feito = subprocess.run([*EMULADOR, SEM_MEMORIA], input=b"tamanho\n", capture_output=True,
+                               timeout=120)
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
+        self.assertEqual(feito.stderr.decode(),
+                         f"fila_triagem: cannot create the queue: {os.strerror(errno.ENOMEM)}\n")
+
     def test_linha_de_comando_errada(self):
-        for args, motivo in ((["-x"], b"unknown option '-x'"), (["a", "b"], b"one FILE at most")):
+        for args, motivo in ((["-x"], b"unknown option '-x'"), (["a", "b"], b"one FILE at most"),
+                             (["-d"], b"-d needs a JOURNAL"),
+                             (["--diario"], b"--diario needs a JOURNAL"),
+                             (["-d", "a", "--diario", "b"], b"one JOURNAL at most")):
             feito = roda(args)
             self.assertEqual(feito.returncode, 2)
             self.assertEqual(feito.stdout, b"")
@@ -316,6 +351,243 @@ class Programa(unittest.TestCase):
         self.assertEqual(feito.returncode, -signal.SIGPIPE)
 
 
+def diario(mensagem):
+    return f"fila_triagem: journal 'diario'{mensagem}\n"
+
+
+def repostas(mudancas, esperam, ultima):
+    mudou = "change" if mudancas == 1 else "changes"
+    paciente = "patient" if esperam == 1 else "patients"
+    return diario(f": {mudancas} {mudou} replayed, {esperam} {paciente} waiting; the last: {ultima}")
+
+
+def danificado(numero, motivo):
+    return diario(f": line {numero}: {motivo}; damaged, or not a journal: left as it is")
+
+
+BASE = b"insere 5 Ana\ninsere 3 Bia\n"
+ALTERA = b"altera 9 Bia\n"
+
+# (name, journal, status, standard error, journal afterwards); standard
+# input asks for the heap, and adds a patient unless the journal is refused.
+DIARIOS_RUINS = [
+    *[(f"ultima_linha_cortada_em_{n}", BASE + ALTERA[:n], 0,
+       diario(f": line 3 has no line end, as a crash leaves it: its {n} bytes were cut off") +
+       repostas(2, 2, "'insere 3 Bia'"), BASE) for n in range(1, len(ALTERA))],
+    ("so_uma_linha_cortada", b"ins", 0,
+     diario(": line 1 has no line end, as a crash leaves it: its 3 bytes were cut off"), b""),
+    ("recusada_no_meio", b"insere 5 Ana\nxyz\ninsere 3 Bia\n", 2,
+     danificado(2, "unknown command 'xyz'; ajuda lists them"), None),
+    ("retira_na_fila_vazia", b"insere 5 Ana\nretira\nretira\n", 2,
+     danificado(3, "the queue is empty"), None),
+    ("ninguem_com_o_nome", BASE + b"remove Caio\n", 2,
+     danificado(3, "no patient named 'Caio' is waiting"), None),
+    ("fila_cheia", b"".join(b"insere 1 P%d\n" % i for i in range(101)), 2,
+     danificado(101, "the queue is full (100 patients)"), None),
+    ("byte_nulo", b"insere 5 A\x00na\n", 2, danificado(1, "line holds a NUL byte"), None),
+    ("byte_nulo_na_ultima_sem_fim", BASE + b"insere 1 \x00", 2,
+     danificado(3, "line holds a NUL byte"), None),
+    ("linha_longa", BASE + b"insere 1 " + b"x" * 1100 + b"\n", 2,
+     danificado(3, "line longer than 1024 bytes"), None),
+    ("linha_longa_sem_fim", BASE + b"x" * 1100, 2, danificado(3, "line longer than 1024 bytes"),
+     None),
+    *[(f"nao_muda_{nome}", BASE + linha, 2, danificado(3, "not a change to the queue"), None)
+      for nome, linha in (("lista", b"lista\n"), ("sai", b"sai\ninsere 1 C\n"),
+                          ("linha_em_branco", b"\n"), ("comentario", b"# coment\n"))],
+]
+
+
+class Diario(unittest.TestCase):
+    """The journal on disk: what it keeps, how it comes back, what it refuses."""
+
+    def setUp(self):
+        self.pasta = tempfile.mkdtemp()
+        self.caminho = os.path.join(self.pasta, "diario")
+
+    def tearDown(self):
+        shutil.rmtree(self.pasta)
+
+    def roda(self, entrada=b"", args=(), **extra):
+        return roda(["-d", "diario", *args], entrada=entrada, cwd=self.pasta, **extra)
+
+    def escreve(self, conteudo):
+        with open(self.caminho, "wb") as arquivo:
+            arquivo.write(conteudo)
+
+    def conteudo(self):
+        with open(self.caminho, "rb") as arquivo:
+            return arquivo.read()
+
+    def test_guarda_cada_mudanca_na_forma_de_um_roteiro(self):
+        roteiro = ("insere +007  Ana  Maria \ninsere 3\tBia\nconsulta\nlista\nheap\narvore\n"
+                   "tamanho\nbusca Bia\naltera 3 Bia\naltera 9 Bia\nxyz\ninsere 1 Caio\n"
+                   "remove Caio\nremove Zé\nretira\ninsere 5x D\n")
+        feito = self.roda(roteiro.encode())
+        self.assertEqual(feito.returncode, 1)
+        mudancas = (b"insere 7 Ana  Maria\ninsere 3 Bia\naltera 9 Bia\ninsere 1 Caio\n"
+                    b"remove Caio\nretira\n")
+        self.assertEqual(self.conteudo(), mudancas)
+        # A journal is a script: run as one, it gives the same queue.
+        self.assertEqual(roda(entrada=mudancas + b"heap\n").stdout,
+                         entrada(9, "Bia").encode() + lista((7, "Ana  Maria")).encode())
+        feito = self.roda(b"heap\n")
+        self.assertEqual((feito.stdout.decode(), feito.returncode), (lista((7, "Ana  Maria")), 0))
+        self.assertEqual(feito.stderr.decode(),
+                         repostas(6, 1, "'retira', which called 'Bia' (priority 9)"))
+        self.assertEqual(self.conteudo(), mudancas)
+
+    def test_fila_vazia_esvazia_o_diario(self):
+        feito = self.roda(b"insere 1 A\ninsere 2 B\nretira\nretira\n")
+        self.assertEqual((feito.stderr, feito.returncode), (b"", 0))
+        self.assertEqual(self.conteudo(), b"")
+        self.roda(b"insere 3 C\n")
+        self.assertEqual(self.conteudo(), b"insere 3 C\n")
+        feito = self.roda(b"remove C\ntamanho\n")
+        self.assertEqual(feito.stdout, b"0 of 100\n")
+        self.assertEqual(self.conteudo(), b"")
+        feito = self.roda(b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.stderr, feito.returncode), (b"0 of 100\n", b"", 0))
+
+    def test_diarios_ruins(self):
+        for nome, conteudo, estado, erros, depois in DIARIOS_RUINS:
+            with self.subTest(nome):
+                self.escreve(conteudo)
+                feito = self.roda(b"heap\ninsere 1 Zoe\n")
+                self.assertEqual(feito.stderr.decode(errors="replace"), erros)
+                self.assertEqual(feito.returncode, estado)
+                self.assertEqual(self.conteudo(), conteudo if depois is None else
+                                 depois + b"insere 1 Zoe\n")
+                if depois is not None:
+                    self.assertEqual(feito.stdout, roda(entrada=depois + b"heap\n").stdout)
+                else:
+                    self.assertEqual(feito.stdout, b"")
+
+    def test_segundo_console_no_mesmo_diario(self):
+        primeiro = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+        try:
+            primeiro.stdin.write(b"insere 1 A\ntamanho\n")
+            primeiro.stdin.flush()
+            self.assertEqual(primeiro.stdout.readline(), b"1 of 100\n")
+            feito = self.roda(b"insere 2 B\n")
+            self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+            self.assertEqual(feito.stderr.decode(),
+                             "fila_triagem: journal 'diario' is in use by another console\n")
+            self.assertEqual(self.conteudo(), b"insere 1 A\n")
+        finally:
+            primeiro.stdin.close()
+            self.assertEqual(primeiro.wait(timeout=60), 0)
+            primeiro.stdout.close()
+        feito = self.roda(b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+
+    def test_uma_pasta_nao_e_diario(self):
+        os.mkdir(self.caminho)
+        feito = self.roda(b"insere 1 A\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        self.assertTrue(feito.stderr.decode().startswith(
+            "fila_triagem: cannot open the journal 'diario': "), feito.stderr)
+
+    @unittest.skipIf(WINDOWS, "POSIX devices")
+    def test_um_dispositivo_nao_e_diario(self):
+        feito = roda(["-d", "/dev/full"], entrada=b"insere 1 A\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        self.assertEqual(feito.stderr.decode(),
+                         "fila_triagem: cannot open the journal '/dev/full': not a regular file\n")
+
+    @unittest.skipIf(WINDOWS, "POSIX permissions")
+    def test_novo_diario_so_do_dono(self):
+        for mascara in (0, 0o22, 0o77, 0o277):
+            with self.subTest(mascara=oct(mascara)):
+                feito = self.roda(b"insere 1 A\n", preexec_fn=lambda: os.umask(mascara))
+                self.assertEqual(feito.returncode, 0)
+                self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o600)
+                os.remove(self.caminho)
+        # One that exists keeps the mode its owner gave it.
+        self.escreve(b"")
+        os.chmod(self.caminho, 0o640)
+        self.roda(b"insere 1 A\n")
+        self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o640)
+
+    @unittest.skipIf(WINDOWS, "POSIX resource limits")
+    def test_disco_cheio_recusa_para_e_corta(self):
+        """A file size limit fails the write half-way, as a full disk does."""
+        self.escreve(BASE)
+
+        def limite():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 2, len(BASE) + 2))
+
+        feito = self.roda(b"retira\nconsulta\n", preexec_fn=limite)
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
+        self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") + recusa(
+            1, f"cannot keep the change in the journal 'diario': {os.strerror(errno.EFBIG)}"))
+        self.assertEqual(self.conteudo(), BASE)
+
+    @unittest.skipIf(WINDOWS, "POSIX signals")
+    def test_morto_a_qualquer_momento(self):
+        """SIGKILL at random moments: what comes back is what was acknowledged,
+        or that and the change in flight."""
+        sorte = random.Random(16)
+        nomes = ["Ana", "Bia", "Caio", "Davi"]
+        prioridades = [-2147483648, 2147483647, 0, 1, 1, 2, 3]
+
+        def mudanca():
+            verbo = sorte.choices(["insere", "retira", "altera", "remove"], [6, 2, 2, 1])[0]
+            if verbo == "retira":
+                return verbo
+            if verbo == "remove":
+                return f"remove {sorte.choice(nomes)}"
+            return f"{verbo} {sorte.choice(prioridades)} {sorte.choice(nomes)}"
+
+        def heap_de(linhas):
+            saida = roda(entrada="".join(l + "\n" for l in linhas).encode() + b"heap\n").stdout
+            return [l for l in saida.decode().splitlines() if re.match(r"\d+\) ", l)]
+
+        mantidas, no_meio = [], 0
+        for _ in range(40):
+            mudancas = [mudanca() for _ in range(200)]
+            processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+            # Started and replayed once it answers.
+            processo.stdin.write(b"tamanho\n")
+            processo.stdin.flush()
+            processo.stdout.readline()
+            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas).encode())
+            processo.stdin.flush()
+            time.sleep(sorte.uniform(0, 0.01))
+            processo.kill()
+            # Each change is followed by tamanho: its answer says the change was acknowledged.
+            feitas = processo.stdout.read().count(b" of 100\n")
+            no_meio += 0 < feitas < len(mudancas)
+            processo.wait()
+            processo.stdin.close()
+            processo.stdout.close()
+
+            feito = self.roda(b"heap\n")
+            self.assertEqual(feito.returncode, 0, feito.stderr)
+            agora = feito.stdout.decode().splitlines()
+            antes = heap_de(mantidas + mudancas[:feitas])
+            com_a_seguinte = heap_de(mantidas + mudancas[:feitas + 1])
+            self.assertIn(agora, (antes, com_a_seguinte))
+            mantidas += mudancas[:feitas + (agora != antes)]
+        self.assertGreater(no_meio, 0, "no kill came in the middle of the changes")
+
+
+def le_ate(descritor, fim, prazo=20):
+    """What the terminal shows until it ends with fim, or the time is up."""
+    lido = b""
+    limite = time.monotonic() + prazo
+    while not lido.endswith(fim):
+        resta = limite - time.monotonic()
+        if resta <= 0 or not select.select([descritor], [], [], resta)[0]:
+            break
+        lido += os.read(descritor, 4096)
+    return lido
+
+
 @unittest.skipIf(WINDOWS, "no pseudo-terminal")
 class Terminal(unittest.TestCase):
     """On a pseudo-terminal: the greeting and prompts on standard error."""
@@ -343,8 +615,19 @@ class Terminal(unittest.TestCase):
             os.write(mestre, b"insere 5 Ana\nconsulta\n")
             resposta = os.read(leitura, 4096)
             self.assertEqual(resposta, entrada(5, "Ana").encode())
-            os.write(mestre, b"\x04")  # end of input
-            self.assertEqual(processo.wait(timeout=20), 0)
+            # Ended by Ctrl-D, a typed line's refusal starts a line of its own;
+            # the end of input then ends the prompt's line.
+            lido = b""
+            while lido.count(b"> ") < 2:
+                lido += le_ate(mestre, b"> ")
+            self.assertEqual(lido.replace(b"\r\n", b"\n"), b"insere 5 Ana\nconsulta\n> > ")
+            os.write(mestre, b"xyz\x04")
+            self.assertEqual(le_ate(mestre, b"xyz"), b"xyz")
+            os.write(mestre, b"\x04")
+            self.assertEqual(processo.wait(timeout=20), 1)
+            self.assertEqual(le_ate(mestre, b"> \r\n").replace(b"\r\n", b"\n"),
+                             b"\nfila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n"
+                             b"> \n")
         finally:
             if processo.poll() is None:
                 processo.kill()
