@@ -10,15 +10,20 @@
 // each once, with its number; standard output must be what the model
 // prints, listings and trees included; the status must say whether any
 // line was refused.
+//
+// The script is also run on a journal whose power is cut at a point drawn
+// from the input, and the console restarted on what survived.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "corte.h"
 #include "entrada.h"
 #include "modelo.h"
 #include "roteiro.h"
@@ -204,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     static const std::string ajuda = roda("ajuda\n").saida;
     Entrada receita(dados, tamanho);
     std::string roteiro;
-    while (!receita.vazia()) roteiro += roteiro::linha(receita);
+    while (!receita.vazia())
+        roteiro += receita.byte() % 4 ? roteiro::linha(receita) : roteiro::mudanca(receita);
     // Now and then the last line has no end.
     if (!roteiro.empty() && tamanho % 3 == 0 && roteiro.back() == '\n') roteiro.pop_back();
 
@@ -227,5 +233,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     }
     CONFERE(relatadas == e.recusadas);
     CONFERE(r.estado == (e.recusadas.empty() ? 0 : 1));
+
+    // The same script kept in a journal whose power goes at an operation
+    // drawn from the input: a restart must give the acknowledged queue, or
+    // that and the change in flight.
+    const std::vector<LinhaLida> linhas = linhas_de(roteiro);
+    std::mt19937 sorte(static_cast<std::mt19937::result_type>(tamanho));
+    long operacoes = 0;
+    std::string falha = confere_corte(linhas, -1, sorte, &operacoes);
+    if (falha.empty() && tamanho > 0)
+        falha = confere_corte(linhas, dados[tamanho - 1] % (operacoes + 1), sorte);
+    if (!falha.empty()) std::fprintf(stderr, "%s\n", falha.c_str());
+    CONFERE(falha.empty());
     return 0;
 }
