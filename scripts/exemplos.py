@@ -7,6 +7,7 @@ its two markers:
   console's arvore, run on the demonstration's steps; the console's own
   listings there must be the demonstration's, line for line;
 - sessao: the console session exemplos/sessao.txt and what it prints;
+- reinicio: a console kept in a journal, killed, and started again;
 - exemplo: the C program exemplos/sala_de_espera.c and what it prints.
 
     scripts/exemplos.py BUILD README.md            rewrites them
@@ -20,6 +21,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LISTAGEM = re.compile(r"\d+\) Prio: -?\d+ \tNome: .*")
@@ -83,6 +85,33 @@ def sessao(construcao):
             "$ fila_triagem exemplos/sessao.txt\n" + saida + f"$ echo $?\n{estado}\n```\n")
 
 
+def reinicio(construcao):
+    """The shell lines are what a person would type; the programs run are the same."""
+    programa = os.path.abspath(os.path.join(construcao, "fila_triagem"))
+    chegadas = "insere 3 Ana Souza\ninsere 5 Bruno\ninsere 4 Carla\nretira\n"
+    with tempfile.TemporaryDirectory() as pasta:
+        processo = subprocess.Popen([programa, "-d", "manha.diario"], cwd=pasta,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT)
+        processo.stdin.write(chegadas.encode())
+        processo.stdin.flush()
+        chamado = processo.stdout.readline().decode("utf-8")
+        processo.kill()
+        processo.wait()
+        processo.stdin.close()
+        processo.stdout.close()
+        with open(os.path.join(pasta, "manha.diario"), encoding="utf-8") as arquivo:
+            guardado = arquivo.read()
+        feito = subprocess.run([programa, "-d", "manha.diario"], cwd=pasta, input=b"lista\n",
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    return ("```sh\n$ (printf '" + chegadas.replace("\n", "\\n") + "'; sleep 600) |"
+            " fila_triagem -d manha.diario &\n" + chamado +
+            "$ kill -9 $!           # the desk's machine goes down\n"
+            "$ cat manha.diario\n" + guardado +
+            "$ echo lista | fila_triagem -d manha.diario\n" + feito.stdout.decode("utf-8") +
+            f"$ echo $?\n{feito.returncode}\n```\n")
+
+
 def exemplo(construcao):
     with open(os.path.join(RAIZ, "exemplos", "sala_de_espera.c"), encoding="utf-8") as arquivo:
         fonte = arquivo.read()
@@ -101,7 +130,8 @@ def main(args):
     construcao, readme = args
     with open(readme, encoding="utf-8") as arquivo:
         texto = arquivo.read()
-    for marca, faz in (("arvores", arvores), ("sessao", sessao), ("exemplo", exemplo)):
+    for marca, faz in (("arvores", arvores), ("sessao", sessao), ("reinicio", reinicio),
+                       ("exemplo", exemplo)):
         inicio, fim = f"<!-- {marca}: inicio -->", f"<!-- {marca}: fim -->"
         antes, achou, resto = texto.partition(inicio)
         atual, achou_fim, depois = resto.partition(fim)
