@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
 #else
@@ -122,13 +123,12 @@ std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema)
 #ifdef _WIN32
     const int modo = _O_RDWR | _O_APPEND | _O_BINARY | _O_NOINHERIT;
     int fd = -1;
-    bool criado = false;
-    if (_sopen_s(&fd, caminho, modo, _SH_DENYNO, 0) != 0 && errno == ENOENT) {
-        criado = _sopen_s(&fd, caminho, modo | _O_CREAT | _O_EXCL, _SH_DENYNO,
-                          _S_IREAD | _S_IWRITE) == 0;
-    }
-    if (fd < 0) {
-        problema = std::strerror(errno);
+    int erro = _sopen_s(&fd, caminho, modo, _SH_DENYNO, 0);
+    const bool criado = erro == ENOENT;
+    if (criado)
+        erro = _sopen_s(&fd, caminho, modo | _O_CREAT | _O_EXCL, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (erro != 0) {
+        problema = std::strerror(erro);
         return nullptr;
     }
     struct _stat64 estado;

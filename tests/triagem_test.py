@@ -238,12 +238,17 @@ ROTEIROS = [
      recusa(5, NINGUEM), 1),
 ]
 
+# Windows reads standard input in text mode, where CR CR LF is CR LF.
+SO_FORA_DO_WINDOWS = {"cr_solto_mostrado"}
+
 
 class Roteiros(unittest.TestCase):
     """A table of scripts on standard input: output, errors and status."""
 
     def test_roteiros(self):
         for nome, roteiro, saida, erros, estado in ROTEIROS:
+            if WINDOWS and nome in SO_FORA_DO_WINDOWS:
+                continue
             with self.subTest(nome):
                 feito = roda(entrada=roteiro.encode(errors="surrogateescape"))
                 self.assertEqual(feito.stdout.decode(errors="surrogateescape"), saida)
@@ -469,7 +474,7 @@ class Diario(unittest.TestCase):
         try:
             primeiro.stdin.write(b"insere 1 A\ntamanho\n")
             primeiro.stdin.flush()
-            self.assertEqual(primeiro.stdout.readline(), b"1 of 100\n")
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"1 of 100\n")
             feito = self.roda(b"insere 2 B\n")
             self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
             self.assertEqual(feito.stderr.decode(),
