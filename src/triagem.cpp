@@ -556,7 +556,11 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
                      "fila_triagem: a waiting room of up to %d patients; ajuda lists the "
                      "commands\n",
                      CAPACIDADE_FILA);
+    return roda_linhas(entrada, triagem, interativo, origem);
+}
 
+int roda_linhas(std::FILE *entrada, Triagem &triagem, bool interativo, const char *origem) {
+    std::FILE *saida = triagem.saida(), *erros = triagem.erros();
     DoArquivo fonte{entrada};
     char buffer[maior_linha + 1];
     for (;;) {

@@ -41,6 +41,8 @@ public:
     // something could not be written.
     int estado() const { return recusou_ ? 1 : 0; }
     const FilaPrio *fila() const { return fila_.get(); }
+    std::FILE *saida() const { return saida_; }
+    std::FILE *erros() const { return erros_; }
 
 private:
     int guarda(const std::string &linha);
@@ -63,6 +65,11 @@ private:
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
                  const char *origem, Armazem *diario = nullptr,
                  const std::string &nome_diario = "");
+
+// The loop of roda_triagem on a console already made: a prompt before each
+// line when interativo, until "sai" or the end of entrada. Returns the
+// console's estado(), or 2 on a read error.
+int roda_linhas(std::FILE *entrada, Triagem &triagem, bool interativo, const char *origem);
 
 // Draws the heap as a tree on its side, one line per entry, "[k] prio name";
 // the children of k are 2k+1 and 2k+2. Nothing for an empty queue or NULL.
