@@ -156,7 +156,11 @@ private:
 };
 
 enum class Forma {
-    retencao,     // steady state: each new priority is the removed one minus a random amount
+    retencao,     // steady state: each new priority is the removed one minus a random amount,
+                  // uniform on [0, 2^16]
+    exponencial,  // the same, the amount exponential with the same mean, 2^15
+    bimodal,      // the same, the amount mostly small, now and then a jump far back
+    triangular,   // the same, the amount the sum of two uniform halves: mean 2^15, no tail
     niveis,       // steady state: four priority levels
     iguais,       // steady state: every priority equal
     crescentes,   // steady state: every new priority above all held ones
@@ -172,6 +176,9 @@ struct Carga {
 };
 
 constexpr Carga cargas[] = {{"hold model", Forma::retencao},
+                            {"hold model, exponential", Forma::exponencial},
+                            {"hold model, bimodal", Forma::bimodal},
+                            {"hold model, triangular", Forma::triangular},
                             {"4 priority levels", Forma::niveis},
                             {"all priorities equal", Forma::iguais},
                             {"ever-rising priorities", Forma::crescentes},
@@ -179,6 +186,12 @@ constexpr Carga cargas[] = {{"hold model", Forma::retencao},
                             {"draining a full queue", Forma::esvaziar},
                             {"alteraPrioridade_FilaPrio", Forma::altera},
                             {"removePaciente_FilaPrio, then an insertion", Forma::retira_nome}};
+
+// Each new priority is drawn from the one that left.
+bool retencao(Forma forma) {
+    return forma == Forma::retencao || forma == Forma::exponencial || forma == Forma::bimodal ||
+           forma == Forma::triangular;
+}
 
 bool por_nome(const Carga &carga) {
     return carga.forma == Forma::altera || carga.forma == Forma::retira_nome;
@@ -215,15 +228,35 @@ Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned s
     std::uniform_int_distribution<int> qualquer(-1000000000, 1000000000);
     std::uniform_int_distribution<int> quatro(0, 3);
     std::uniform_int_distribution<int> desconto(0, 1 << 16);
+    std::exponential_distribution<double> exponencial(1.0 / (1 << 15));
+    std::uniform_int_distribution<int> metade(0, 1 << 15);
+    std::bernoulli_distribution salto(0.05);
+    std::uniform_int_distribution<int> perto(0, 1 << 12), longe(0, 1 << 20);
+    // The amount a hold-model step takes off, as each workload draws it.
+    auto incremento = [&]() -> int {
+        switch (carga.forma) {
+            case Forma::exponencial:
+                return static_cast<int>(std::min(exponencial(gerador), double{1 << 24}));
+            case Forma::bimodal:
+                return salto(gerador) ? longe(gerador) : perto(gerador);
+            case Forma::triangular:
+                return metade(gerador) + metade(gerador);
+            default:
+                return desconto(gerador);
+        }
+    };
     // A priority to start from (inicial, k below capacidade) or for step k.
     // For the hold model a step's value is the amount taken off the removed
     // priority.
     auto sorteia = [&](std::size_t k, bool inicial) -> int {
         switch (carga.forma) {
             case Forma::retencao:
+            case Forma::exponencial:
+            case Forma::bimodal:
+            case Forma::triangular:
             case Forma::altera:
             case Forma::retira_nome:
-                return inicial ? -desconto(gerador) : desconto(gerador);
+                return inicial ? -incremento() : incremento();
             case Forma::niveis:
                 return quatro(gerador);
             case Forma::iguais:
@@ -285,7 +318,7 @@ template <class Fila>
     const std::unique_ptr<Frente> buffer = std::make_unique<Frente>();
     Frente &f = *buffer;
     f.prio = 0;
-    const bool retencao = carga.forma == Forma::retencao;
+    const bool retencao = ::retencao(carga.forma);
     const bool com_prioridade = confere || retencao;
     long long soma = 0;
     const std::size_t passos = d.tabela.size();
