@@ -39,11 +39,10 @@ class Console {
     }
     return a;
   }
-  emOrdem() { return m_texto(this.m, this.m._pagina_em_ordem()); }
-  arvore() { return m_texto(this.m, this.m._pagina_arvore()); }
+  emOrdem() { return this.m.UTF8ToString(this.m._pagina_em_ordem()); }
+  arvore() { return this.m.UTF8ToString(this.m._pagina_arvore()); }
 }
 
-function m_texto(m, ponteiro) { return m.UTF8ToString(ponteiro); }
 
 const pai = (k) => (k - 1) >> 1;
 
