@@ -43,7 +43,6 @@ class Console {
   arvore() { return this.m.UTF8ToString(this.m._pagina_arvore()); }
 }
 
-
 const pai = (k) => (k - 1) >> 1;
 
 // The moves that take array a to array b, one level at a time: the entry
