@@ -55,26 +55,35 @@ protected:
     Triagem triagem{saida.get(), erros.get()};
 };
 
-TEST_F(Diario, FalhaAoEscreverRecusaParaECortaDeVolta) {
-    armazem.erro_ao_acrescentar = ENOSPC;
-    EXPECT_FALSE(triagem.passo("retira"));
-    EXPECT_EQ(erros.novo(),
-              "fila_triagem: line 1: cannot keep the change in the journal 'diario': " +
-                  std::string(std::strerror(ENOSPC)) + "\n");
+// A write or a sync that fails: the change is refused, its result is not
+// printed, the journal is cut back and the console stops.
+struct Falha {
+    const char *nome;
+    int erro_ao_acrescentar, erro_ao_sincronizar;
+    const char *linha;
+};
+
+class DiarioQueFalha : public Diario, public ::testing::WithParamInterface<Falha> {};
+
+TEST_P(DiarioQueFalha, RecusaParaECortaDeVolta) {
+    const Falha &falha = GetParam();
+    armazem.erro_ao_acrescentar = falha.erro_ao_acrescentar;
+    armazem.erro_ao_sincronizar = falha.erro_ao_sincronizar;
+    EXPECT_FALSE(triagem.passo(falha.linha));
+    EXPECT_EQ(
+        erros.novo(),
+        "fila_triagem: line 1: cannot keep the change in the journal 'diario': " +
+            std::string(std::strerror(falha.erro_ao_acrescentar + falha.erro_ao_sincronizar)) +
+            "\n");
     EXPECT_EQ(saida.texto(), "") << "a result printed for a change not kept";
     EXPECT_EQ(armazem.conteudo(), antes);
     EXPECT_EQ(triagem.estado(), 1);
 }
 
-TEST_F(Diario, FalhaAoSincronizarRecusaParaECortaDeVolta) {
-    armazem.erro_ao_sincronizar = EIO;
-    EXPECT_FALSE(triagem.passo("insere 1 Caio"));
-    EXPECT_EQ(erros.novo(),
-              "fila_triagem: line 1: cannot keep the change in the journal 'diario': " +
-                  std::string(std::strerror(EIO)) + "\n");
-    EXPECT_EQ(armazem.conteudo(), antes);
-    EXPECT_EQ(triagem.estado(), 1);
-}
+INSTANTIATE_TEST_SUITE_P(Diario, DiarioQueFalha,
+                         ::testing::Values(Falha{"ao_escrever", ENOSPC, 0, "retira"},
+                                           Falha{"ao_sincronizar", 0, EIO, "insere 1 Caio"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Diario, SoAsMudancasSaoGuardadas) {
     for (const char *linha : {"consulta", "lista", "xyz", "altera 3 Bia", "busca Zé", "remove Zé",

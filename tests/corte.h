@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "diario.h"
+#include "fluxo.h"
+#include "listagem.h"
 #include "triagem.h"
 
 class ArmazemNaMemoria final : public Armazem {
@@ -82,38 +84,6 @@ private:
     std::size_t lido_ = 0;
 };
 
-// A stream to write to and read back, in memory.
-class Fluxo {
-public:
-    Fluxo() : arquivo_(open_memstream(&dados_, &tamanho_)) {
-        if (arquivo_ == nullptr) std::abort();
-    }
-    ~Fluxo() {
-        std::fclose(arquivo_);
-        std::free(dados_);
-    }
-    Fluxo(const Fluxo &) = delete;
-    Fluxo &operator=(const Fluxo &) = delete;
-    std::FILE *get() const { return arquivo_; }
-    std::string texto() {
-        std::fflush(arquivo_);
-        return std::string(dados_, tamanho_);
-    }
-    // What was written since the last call.
-    std::string novo() {
-        std::string tudo = texto();
-        tudo.erase(0, visto_);
-        visto_ += tudo.size();
-        return tudo;
-    }
-
-private:
-    std::size_t visto_ = 0;
-    char *dados_ = nullptr;
-    std::size_t tamanho_ = 0;
-    std::FILE *arquivo_;
-};
-
 // A script's lines as the console's loop reads them: split at LF, one CR
 // before it dropped, too long kept as "long".
 struct LinhaLida {
@@ -133,19 +103,13 @@ inline std::vector<LinhaLida> linhas_de(const std::string &roteiro) {
     return linhas;
 }
 
-inline std::string heap_de(const FilaPrio *fp) {
-    Fluxo saida;
-    escreve_FilaPrio(fp, saida.get());
-    return saida.texto();
-}
-
 // The heap after the first n lines, on a console with no journal.
 inline std::string heap_depois(const std::vector<LinhaLida> &linhas, std::size_t n) {
     Fluxo nada;
     Triagem triagem(nada.get(), nada.get());
     for (std::size_t i = 0; i < n && triagem.passo(linhas[i].texto, linhas[i].longa); i++) {
     }
-    return heap_de(triagem.fila());
+    return listagem(triagem.fila());
 }
 
 // Runs the lines on a journal whose power goes at operation corte, then
@@ -176,7 +140,7 @@ inline std::string confere_corte(const std::vector<LinhaLida> &linhas, long cort
     Triagem triagem(saida.get(), erros.get());
     if (!triagem.usa_diario(depois, "diario"))
         return "the journal left by the cut was refused: " + erros.texto();
-    const std::string heap = heap_de(triagem.fila());
+    const std::string heap = listagem(triagem.fila());
     if (heap == heap_depois(linhas, em_voo)) return "";
     if (em_voo < linhas.size() && heap == heap_depois(linhas, em_voo + 1)) return "";
     return "cut at " + std::to_string(corte) + " in line " + std::to_string(em_voo + 1) +

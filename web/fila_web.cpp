@@ -9,34 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "fluxo.h"
 #include "triagem.h"
 
 namespace {
-
-// A stream in memory whose new text is read after each run.
-class Fluxo {
-public:
-    Fluxo() : arquivo_(open_memstream(&dados_, &tamanho_)) {}
-    ~Fluxo() {
-        std::fclose(arquivo_);
-        std::free(dados_);
-    }
-    Fluxo(const Fluxo &) = delete;
-    Fluxo &operator=(const Fluxo &) = delete;
-    std::FILE *get() const { return arquivo_; }
-    const std::string &novo() {
-        std::fflush(arquivo_);
-        texto_.assign(dados_ + visto_, tamanho_ - visto_);
-        visto_ = tamanho_;
-        return texto_;
-    }
-
-private:
-    char *dados_ = nullptr;
-    std::size_t tamanho_ = 0, visto_ = 0;
-    std::FILE *arquivo_;
-    std::string texto_;
-};
 
 struct Console {
     Fluxo saida, erros;
@@ -51,7 +27,7 @@ template <class Escreve>
 const char *escrito(Escreve escreve) {
     Fluxo fluxo;
     escreve(fluxo.get());
-    console->texto = fluxo.novo();
+    console->texto = fluxo.texto();
     return console->texto.c_str();
 }
 
