@@ -25,6 +25,7 @@
 
 #include "corte.h"
 #include "entrada.h"
+#include "fluxo.h"
 #include "modelo.h"
 #include "roteiro.h"
 #include "triagem.h"
@@ -186,20 +187,13 @@ Rodada roda(const std::string &roteiro) {
     std::string copia = roteiro.empty() ? std::string(1, '\0') : roteiro;
     std::FILE *entrada = fmemopen(copia.data(), roteiro.empty() ? 1 : roteiro.size(), "r");
     if (roteiro.empty() && entrada != nullptr) std::fgetc(entrada);  // at the end at once
-    char *saida = nullptr, *erros = nullptr;
-    std::size_t tamanho_saida = 0, tamanho_erros = 0;
-    std::FILE *fluxo_saida = open_memstream(&saida, &tamanho_saida);
-    std::FILE *fluxo_erros = open_memstream(&erros, &tamanho_erros);
-    CONFERE(entrada != nullptr && fluxo_saida != nullptr && fluxo_erros != nullptr);
+    CONFERE(entrada != nullptr);
+    Fluxo saida, erros;
     Rodada r;
-    r.estado = roda_triagem(entrada, fluxo_saida, fluxo_erros, false, "the script");
+    r.estado = roda_triagem(entrada, saida.get(), erros.get(), false, "the script");
     std::fclose(entrada);
-    std::fclose(fluxo_saida);
-    std::fclose(fluxo_erros);
-    r.saida.assign(saida, tamanho_saida);
-    r.erros.assign(erros, tamanho_erros);
-    std::free(saida);
-    std::free(erros);
+    r.saida = saida.texto();
+    r.erros = erros.texto();
     return r;
 }
 

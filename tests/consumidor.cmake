@@ -24,6 +24,18 @@ roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes
 roda(${CMAKE_COMMAND} --build ${TRABALHO}/build)
 roda(${TRABALHO}/build/consumidor)
 
+# The queue's include folder holds its header and nothing else.
+foreach(cabecalho triagem diario fluxo pausa)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${TRABALHO}/build --target privado_${cabecalho}
+                  RESULT_VARIABLE resultado OUTPUT_VARIABLE saida ERROR_VARIABLE saida)
+  if(resultado EQUAL 0)
+    message(FATAL_ERROR "a caller of the queue can include ${cabecalho}.h")
+  endif()
+  if(NOT saida MATCHES "${cabecalho}\\.h")
+    message(FATAL_ERROR "privado_${cabecalho} failed for another reason:\n${saida}")
+  endif()
+endforeach()
+
 # A guest project adds nothing of its own to its parent's install.
 if(MODO STREQUAL "subdiretorio")
   roda(${CMAKE_COMMAND} --install ${TRABALHO}/build --prefix ${TRABALHO}/instalado)

@@ -4,24 +4,18 @@
 #define TESTES_LISTAGEM_H
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FilaPrioridadeHeap.h"
+#include "fluxo.h"
 
-// The bytes that a listing operation writes for fp, through a stream in memory.
+// The bytes that a listing operation writes for fp.
 inline std::string escrito_por(int (*escreve)(const FilaPrio *, std::FILE *), const FilaPrio *fp) {
-    char *bytes = nullptr;
-    std::size_t tamanho = 0;
-    std::FILE *saida = open_memstream(&bytes, &tamanho);
-    if (saida == nullptr) std::abort();
-    escreve(fp, saida);
-    std::fclose(saida);
-    std::string texto(bytes, tamanho);
-    std::free(bytes);
-    return texto;
+    Fluxo saida;
+    escreve(fp, saida.get());
+    return saida.texto();
 }
 
 // The heap array, by position, and the calling order, by rank.
