@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the README's examples from the programs' own output, each between
-its two markers:
+"""Writes the documents' examples from the programs' own output, each
+between its two markers, in the one document that shows it:
 
-- arvores: the demonstration's three listings drawn as trees by the
-  console's arvore, run on the demonstration's steps; the console's own
-  listings there must be the demonstration's, line for line;
-- sessao: the console session exemplos/sessao.txt and what it prints;
-- reinicio: a console kept in a journal, killed, and started again;
-- exemplo: the C program exemplos/sala_de_espera.c and what it prints.
+- transcricao (README.md): the head of the demonstration's transcript;
+- reinicio (README.md): a console kept in a journal, killed, and started
+  again;
+- arvores (docs/demonstracao.md): the demonstration's three listings drawn
+  as trees by the console's arvore, run on the demonstration's steps; the
+  console's own listings there must be the demonstration's, line for line;
+- sessao (docs/console.md): the console session exemplos/sessao.txt and
+  what it prints;
+- exemplo (docs/fila.md): the C program exemplos/sala_de_espera.c and what
+  it prints.
 
-    scripts/exemplos.py BUILD README.md            rewrites them
-    scripts/exemplos.py --confere BUILD README.md  fails if any differs
+    scripts/exemplos.py BUILD            rewrites them
+    scripts/exemplos.py --confere BUILD  fails if any differs
 
 BUILD is a build folder with the tests on: it holds fila_demo, fila_triagem
 and tests/sala_de_espera.
@@ -23,6 +27,8 @@ import subprocess
 import sys
 import tempfile
 
+from marcas import escreve_bloco, le_bloco
+
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LISTAGEM = re.compile(r"\d+\) Prio: -?\d+ \tNome: .*")
 TITULOS = [
@@ -30,12 +36,7 @@ TITULOS = [
     'After "Teste" with priority 9 was inserted:',
     "After one removal:",
 ]
-PASSOS_DA_DEMONSTRACAO = [
-    "insere 1 Tuvek", "insere 2 Rasomi", "insere 5 Dolvet",
-    "insere 8 Oprun", "insere 6 Welmur", "insere 4 Yaz", "heap", "arvore",
-    "insere 9 Teste", "heap", "arvore",
-    "retira", "heap", "arvore",
-]
+ECO = re.compile(r"\d+\) (-?\d+) (.*)")
 
 
 def roda(comando, entrada=None, junta_erros=False):
@@ -59,11 +60,25 @@ def blocos(linhas, pertence):
     return grupos
 
 
+def passos_da_demonstracao(demonstracao):
+    """The demonstration's steps as console commands, its patients taken
+    from its own echo lines, each listing followed by its tree."""
+    pacientes = [ECO.fullmatch(l).groups() for l in demonstracao.splitlines()[:6]]
+    return ([f"insere {p} {n}" for p, n in pacientes] + ["heap", "arvore"] +
+            ["insere 9 Teste", "heap", "arvore", "retira", "heap", "arvore"])
+
+
+def transcricao(construcao):
+    demonstracao, _ = roda([os.path.join(construcao, "fila_demo")], entrada=b"")
+    cabeca = demonstracao.splitlines(keepends=True)[:14]
+    return "```text\n$ build/fila_demo\n" + "".join(cabeca) + "...\n```\n"
+
+
 def arvores(construcao):
     demonstracao, _ = roda([os.path.join(construcao, "fila_demo")], entrada=b"")
     listagens = blocos(demonstracao.splitlines(), LISTAGEM.fullmatch)
     saida, estado = roda([os.path.join(construcao, "fila_triagem")],
-                         entrada="\n".join(PASSOS_DA_DEMONSTRACAO).encode() + b"\n")
+                         entrada="\n".join(passos_da_demonstracao(demonstracao)).encode() + b"\n")
     if estado != 0:
         sys.exit(f"fila_triagem ended with status {estado} on the demonstration's steps")
     linhas = saida.splitlines()
@@ -121,30 +136,30 @@ def exemplo(construcao):
     return f"```c\n{fonte}```\n\nIt prints:\n\n```text\n{saida}```\n"
 
 
+EXEMPLOS = [
+    ("transcricao", transcricao, "README.md"),
+    ("reinicio", reinicio, "README.md"),
+    ("arvores", arvores, "docs/demonstracao.md"),
+    ("sessao", sessao, "docs/console.md"),
+    ("exemplo", exemplo, "docs/fila.md"),
+]
+
+
 def main(args):
     confere = args[:1] == ["--confere"]
     if confere:
         args = args[1:]
-    if len(args) != 2:
+    if len(args) != 1:
         sys.exit(__doc__)
-    construcao, readme = args
-    with open(readme, encoding="utf-8") as arquivo:
-        texto = arquivo.read()
-    for marca, faz in (("arvores", arvores), ("sessao", sessao), ("reinicio", reinicio),
-                       ("exemplo", exemplo)):
-        inicio, fim = f"<!-- {marca}: inicio -->", f"<!-- {marca}: fim -->"
-        antes, achou, resto = texto.partition(inicio)
-        atual, achou_fim, depois = resto.partition(fim)
-        if not achou or not achou_fim:
-            sys.exit(f"{readme}: markers {inicio} and {fim} not found")
+    construcao = args[0]
+    for marca, faz, documento in EXEMPLOS:
+        arquivo = os.path.join(RAIZ, documento)
         novo = "\n" + faz(construcao)
-        if confere and atual != novo:
-            sys.exit(f"{readme}: the {marca} example differs from the programs' output; "
-                     f"run scripts/exemplos.py {construcao} {readme}")
-        texto = antes + inicio + novo + fim + depois
-    if not confere:
-        with open(readme, "w", encoding="utf-8") as arquivo:
-            arquivo.write(texto)
+        if not confere:
+            escreve_bloco(arquivo, marca, novo)
+        elif le_bloco(arquivo, marca) != novo:
+            sys.exit(f"{documento}: the {marca} example differs from the programs' output; "
+                     f"run scripts/exemplos.py {construcao}")
 
 
 if __name__ == "__main__":

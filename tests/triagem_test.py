@@ -88,10 +88,20 @@ def lista(*entradas):
     return "".join(f"{i}) Prio: {p} \tNome: {n}\n" for i, (p, n) in enumerate(entradas))
 
 
-def transcricao_da_demonstracao():
+def linhas_da_transcricao():
     with open(os.path.join(DADOS, "transcricao.txt"), encoding="utf-8") as arquivo:
-        linhas = arquivo.read().splitlines(keepends=True)
+        return arquivo.read().splitlines(keepends=True)
+
+
+def transcricao_da_demonstracao():
+    linhas = linhas_da_transcricao()
     return "".join(linhas[7:13]), "".join(linhas[14:21])
+
+
+def insercoes_da_demonstracao():
+    """The demonstration's six patients as console commands, from its own
+    echo lines "i) prio name"."""
+    return "".join("insere " + l.split(" ", 1)[1] for l in linhas_da_transcricao()[:6])
 
 
 AJUDA = (
@@ -257,8 +267,7 @@ class Roteiros(unittest.TestCase):
 
     def test_passos_da_demonstracao_dao_as_suas_listagens(self):
         primeira, segunda = transcricao_da_demonstracao()
-        roteiro = ("insere 1 Tuvek\ninsere 2 Rasomi\ninsere 5 Dolvet\ninsere 8 Oprun\n"
-                   "insere 6 Welmur\ninsere 4 Yaz\nheap\ninsere 9 Teste\nheap\nretira\nheap\n")
+        roteiro = insercoes_da_demonstracao() + "heap\ninsere 9 Teste\nheap\nretira\nheap\n"
         feito = roda(entrada=roteiro.encode())
         self.assertEqual(feito.stdout.decode(), primeira + segunda + entrada(9, "Teste") + primeira)
         self.assertEqual(feito.returncode, 0)
