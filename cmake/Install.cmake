@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# cmake --install puts the header, the library, the program and two package
+# cmake --install puts the header, the library, the two programs and two package
 # descriptions in place, so that CMake projects can write
 #   find_package(FilaPrioridadeHeap CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE FilaPrioridadeHeap::FilaPrioridadeHeap)

@@ -156,7 +156,7 @@ def main(args):
         arquivo = os.path.join(RAIZ, documento)
         novo = "\n" + faz(construcao)
         if not confere:
-            escreve_bloco(arquivo, marca, novo)
+            escreve_bloco(arquivo, marca, novo, "scripts/exemplos.py")
         elif le_bloco(arquivo, marca) != novo:
             sys.exit(f"{documento}: the {marca} example differs from the programs' output; "
                      f"run scripts/exemplos.py {construcao}")

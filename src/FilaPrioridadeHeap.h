@@ -6,7 +6,7 @@
  * first. A queue holds at most 100 entries in one record allocated by
  * cria_FilaPrio; no other operation allocates. Entries of equal priority
  * leave in the order the heap moves give them, which is neither FIFO nor
- * LIFO: see the README.
+ * LIFO: see docs/fila.md.
  *
  * Every operation accepts the null handle. Failures are reported by the
  * return value alone; nothing is printed on failure, and a refused call
@@ -63,7 +63,7 @@ FILAPRIO_API int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade)
 FILAPRIO_API int remove_FilaPrio(FilaPrio *fp);
 
 /* Copies the front entry's name, terminator included, into nome, which
- * must have room for 30 characters. O(1); the queue is unchanged.
+ * must have room for TAMANHO_NOME_FILA (30) bytes. O(1); the queue is unchanged.
  * 1 when copied; 0 for a NULL fp or nome or an empty queue, and then
  * nome is not written. */
 FILAPRIO_API int consulta_FilaPrio(const FilaPrio *fp, char *nome);
@@ -74,7 +74,7 @@ FILAPRIO_API int consulta_FilaPrio(const FilaPrio *fp, char *nome);
 FILAPRIO_API int consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade);
 
 /* Removes the front entry and hands it back: its name, terminator
- * included, into nome (room for 30) and its priority into *prioridade;
+ * included, into nome (room for TAMANHO_NOME_FILA bytes) and its priority into *prioridade;
  * either may be NULL, and is then not written. O(log n).
  * 1 when removed; 0 for a NULL fp or an empty queue. */
 FILAPRIO_API int retira_FilaPrio(FilaPrio *fp, char *nome, int *prioridade);

@@ -20,12 +20,23 @@ if(MODO STREQUAL "instalado")
 else()
   list(APPEND opcoes -DFILAPRIO_FONTE=${FONTE})
 endif()
+# Every header of the tree but the queue's own is for the programs alone.
+file(GLOB cabecalhos RELATIVE ${FONTE} ${FONTE}/src/*.h ${FONTE}/console/*.h)
+list(REMOVE_ITEM cabecalhos src/FilaPrioridadeHeap.h)
+set(privados "")
+foreach(cabecalho IN LISTS cabecalhos)
+  get_filename_component(nome ${cabecalho} NAME_WE)
+  list(APPEND privados ${nome})
+endforeach()
+string(REPLACE ";" "," lista_privados "${privados}")
+list(APPEND opcoes -DPRIVADOS=${lista_privados})
+
 roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes})
 roda(${CMAKE_COMMAND} --build ${TRABALHO}/build)
 roda(${TRABALHO}/build/consumidor)
 
 # The queue's include folder holds its header and nothing else.
-foreach(cabecalho triagem diario fluxo pausa)
+foreach(cabecalho IN LISTS privados)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${TRABALHO}/build --target privado_${cabecalho}
                   RESULT_VARIABLE resultado OUTPUT_VARIABLE saida ERROR_VARIABLE saida)
   if(resultado EQUAL 0)
