@@ -114,11 +114,50 @@ TEST(DiarioTrancado, OutroConsoleOuUmErro) {
     }
 }
 
+// Random heaps with many ties, repeated names and both limits: each time
+// the journal is rewritten, the new journal replays to the same array.
+TEST(DiarioReescrito, RefazOMesmoArranjo) {
+    int reescritas = 0;
+    for (unsigned semente = 0; semente < 300; semente++) {
+        std::mt19937 sorte(semente);
+        Sorteio fonte{sorte};
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+        for (int i = 0, vistas = 0; i < 200; i++) {
+            const std::string linha = roteiro::mudanca(fonte);
+            triagem.passo(std::string_view(linha).substr(0, linha.size() - 1));
+            if (armazem.substituicoes == vistas) continue;
+            vistas = armazem.substituicoes;
+            reescritas++;
+            ArmazemNaMemoria copia(armazem.conteudo());
+            Fluxo nada;
+            Triagem refeita(nada.get(), nada.get());
+            ASSERT_TRUE(refeita.usa_diario(copia, "copia"));
+            ASSERT_EQ(listagem(refeita.fila()), listagem(triagem.fila()))
+                << "seed " << semente << ", the journal:\n"
+                << armazem.conteudo();
+        }
+        ASSERT_EQ(erros.texto().find("cannot"), std::string::npos) << erros.texto();
+    }
+    EXPECT_GT(reescritas, 300) << "too few rewrites to test them";
+}
+
 // Over random scripts, the power goes at every operation of the journal's
-// storage in turn; each restart must give the acknowledged queue, or that
-// and the change in flight.
-TEST(CorteDeEnergia, EmCadaOperacaoDoDiario) {
-    long cortes = 0;
+// storage in turn; each restart must give the acknowledged queue plus a
+// prefix of the batch in flight: the lines one at a time, all waiting at
+// once, and either way with the journal rewritten as soon as it can be.
+struct ComoChegam {
+    const char *nome;
+    Conduta conduta;
+};
+
+class CorteDeEnergia : public ::testing::TestWithParam<ComoChegam> {};
+
+TEST_P(CorteDeEnergia, EmCadaOperacaoDoDiario) {
+    const Conduta conduta = GetParam().conduta;
+    long cortes = 0, substituicoes = 0;
     for (unsigned semente = 0; semente < 150; semente++) {
         std::mt19937 sorte(semente);
         Sorteio fonte{sorte};
@@ -126,14 +165,29 @@ TEST(CorteDeEnergia, EmCadaOperacaoDoDiario) {
         for (int i = 0; i < 40; i++)
             texto += fonte.byte() % 4 ? roteiro::mudanca(fonte) : roteiro::linha(fonte);
         const std::vector<LinhaLida> linhas = linhas_de(texto);
+        const std::vector<std::string> heaps = heaps_de(linhas);
         long total = 0;
-        ASSERT_EQ(confere_corte(linhas, -1, sorte, &total), "");
+        int reescritas = 0;
+        ASSERT_EQ(confere_corte(linhas, heaps, -1, sorte, conduta, &total, &reescritas), "");
+        substituicoes += reescritas;
         for (long corte = 0; corte <= total; corte++, cortes++) {
-            const std::string falha = confere_corte(linhas, corte, sorte);
+            const std::string falha = confere_corte(linhas, heaps, corte, sorte, conduta);
             ASSERT_EQ(falha, "") << "seed " << semente;
         }
     }
-    EXPECT_GT(cortes, 150 * 20) << "the scripts change the queue too seldom to test much";
+    // A batch asks for fewer operations than its lines one at a time.
+    EXPECT_GT(cortes, 150 * (conduta.em_lote ? 5 : 20))
+        << "the scripts change the queue too seldom to test much";
+    if (conduta.folga == 0) {
+        EXPECT_GT(substituicoes, 30) << "too few rewrites to test them";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Diario, CorteDeEnergia,
+                         ::testing::Values(ComoChegam{"uma_a_uma", {false, folga_do_diario}},
+                                           ComoChegam{"em_lote", {true, folga_do_diario}},
+                                           ComoChegam{"uma_a_uma_reescrito", {false, 0}},
+                                           ComoChegam{"em_lote_reescrito", {true, 0}}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 }  // namespace
