@@ -583,6 +583,7 @@ class Diario(unittest.TestCase):
             1, f"cannot keep the change in the journal 'diario': {os.strerror(errno.EFBIG)}"))
         self.assertEqual(self.conteudo(), BASE)
 
+    @unittest.skipIf(WINDOWS, "POSIX resource limits")
     def test_lote_que_falha_e_recusado_inteiro(self):
         """Lines waiting together are kept by one write and one sync: when
         that fails, no result of theirs is printed and the journal is cut
@@ -844,6 +845,10 @@ class Diario(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.pasta)), ["alvo", "diario"])
 
 
+# LeakSanitizer cannot run under ptrace: a sanitized build is traced without it.
+SOB_STRACE = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+
+
 def chamadas(rastro, pasta):
     """The journal's calls in an strace -y log: (call, file) for each call on
     a file of pasta, the file as diario, novo (a rewrite's new file) or
@@ -888,7 +893,7 @@ class Sistema(unittest.TestCase):
         try:
             feito = subprocess.run(
                 ["strace", "-f", "-y", "-o", rastro, *opcoes, TRIAGEM, "-d", self.caminho, *args],
-                input=entrada, capture_output=True, timeout=120)
+                input=entrada, capture_output=True, timeout=120, env=SOB_STRACE)
             with open(rastro) as arquivo:
                 return feito, chamadas(arquivo.read(), self.pasta)
         finally:
@@ -966,7 +971,7 @@ class Sistema(unittest.TestCase):
         processo = subprocess.Popen(
             ["strace", "-f", "-o", rastro, "-e", "inject=fsync:error=EIO:when=2", "-P",
              self.caminho, TRIAGEM, "-d", self.caminho], stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=SOB_STRACE)
         try:
             processo.stdin.write(b"insere 1 Caio\ntamanho\n")
             processo.stdin.flush()
