@@ -94,11 +94,14 @@ public:
         std::free(real);
         // A name of its own each time: a file of the user's is never taken.
         std::string molde = destino + ".novo-XXXXXX";
-        const int fd = mkostemp(molde.data(), O_CLOEXEC | O_APPEND);
+        const int fd = mkstemp(molde.data());
         if (fd < 0) return errno;
         auto arquivo = std::make_unique<ArquivoDiario>(fd, caminho_);
         arquivo->temporario_ = molde;
         arquivo->destino_ = destino;
+        // Appended to, as the journal it becomes: a write after a cut back
+        // goes at the new end, not past it.
+        if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, O_APPEND) != 0) return errno;
         // The mode its owner gave the journal.
         struct stat estado;
         if (fstat(fd_, &estado) != 0) return errno;

@@ -824,6 +824,13 @@ class Diario(unittest.TestCase):
         self.assertEqual((feito.stdout, feito.returncode), (depois, 0))
         self.assertLessEqual(self.conteudo().count(b"\n"), 4 * 3 + 64)
         self.assertEqual(roda(entrada=self.conteudo() + b"heap\n").stdout, depois)
+        # The rewritten file is appended to as the journal was: emptied, it
+        # starts again at its first byte. The listing ends the batch that
+        # empties the queue.
+        self.escreve(historia)
+        feito = self.roda(b"retira\nretira\nretira\nheap\ninsere 1 Zoe\n")
+        self.assertEqual(feito.returncode, 0)
+        self.assertEqual(self.conteudo(), b"insere 1 Zoe\n")
 
     def mascara(self):
         atual = os.umask(0)
