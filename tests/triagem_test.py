@@ -529,6 +529,9 @@ class Diario(unittest.TestCase):
         self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
         self.assertTrue(feito.stderr.decode().startswith(
             "fila_triagem: cannot open the journal 'diario': "), feito.stderr)
+        if not WINDOWS:
+            self.assertEqual(feito.stderr.decode(), "fila_triagem: cannot open the journal "
+                             f"'diario': {os.strerror(errno.EISDIR)}\n")
 
     @unittest.skipIf(WINDOWS, "POSIX devices")
     def test_um_dispositivo_nao_e_diario(self):
@@ -759,6 +762,9 @@ class Diario(unittest.TestCase):
              "(./- names a file '-')\nusage:"),
             ("link_pendente", "link", ["-d", "diario"], 2,
              "fila_triagem: cannot open the journal 'diario': a symbolic link to a missing file\n"),
+            ("pasta_que_falta", None, ["-d", "nada/diario"], 2,
+             "fila_triagem: cannot open the journal 'nada/diario': "
+             f"{os.strerror(errno.ENOENT)}\n"),
         ]
         for nome, conteudo, args, estado, erros in casos:
             with self.subTest(nome):
@@ -863,7 +869,8 @@ def chamadas(rastro, pasta):
     vistas = []
     for linha in rastro.splitlines():
         m = re.match(r"\d+ +(\w+)\((.*)\) += (-?\d+)", linha)
-        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "flock", "fchmod"):
+        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "flock", "fchmod",
+                                 "close", "unlink"):
             continue
         arquivos = re.findall(r"<([^>]*)>", m[2]) or re.findall(r'"([^"]*)"', m[2])
         for arquivo in arquivos[:1]:
@@ -908,33 +915,40 @@ class Sistema(unittest.TestCase):
                 os.remove(rastro)
 
     def test_ordem_das_chamadas(self):
+        """Each sync where the promises need it, every descriptor closed, and
+        a rewrite locked before it takes the journal's name."""
         reescrever = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
-        # (name, journal before or None, input, calls)
+        fim = [("close", "diario")]
+        # (name, journal before: its bytes, None for none or "fifo", input, status, calls)
         casos = [
-            ("novo", None, b"insere 1 A\n",
-             [("fchmod", "diario"), ("fsync", "diario"), ("fsync", "pasta"), ("flock", "diario"),
-              ("write", "diario"), ("fsync", "diario")]),
-            ("um_lote", BASE, b"insere 1 A\nretira\ntamanho\n",
-             [("flock", "diario"), ("write", "diario"), ("fsync", "diario")]),
-            ("esvaziado", BASE, b"retira\nretira\n",
+            ("novo", None, b"insere 1 A\n", 0,
+             [("fchmod", "diario"), ("fsync", "diario"), ("fsync", "pasta"), ("close", "pasta"),
+              ("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+            ("um_lote", BASE, b"insere 1 A\nretira\ntamanho\n", 0,
+             [("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+            ("esvaziado", BASE, b"retira\nretira\n", 0,
              [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
-              ("ftruncate", "diario"), ("fsync", "diario")]),
-            ("esvaziado_na_partida", b"insere 1 A\nretira\n", b"",
-             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")]),
-            ("cauda_cortada", BASE + b"ins", b"",
-             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")]),
-            ("reescrito", reescrever, b"",
+              ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            ("esvaziado_na_partida", b"insere 1 A\nretira\n", b"", 0,
+             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            ("cauda_cortada", BASE + b"ins", b"", 0,
+             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            ("reescrito", reescrever, b"", 0,
              [("flock", "diario"), ("fchmod", "novo"), ("write", "novo"), ("fsync", "novo"),
-              ("flock", "novo"), ("rename", "novo"), ("fsync", "pasta")]),
+              ("flock", "novo"), ("rename", "novo"), ("close", "diario"),
+              ("fsync", "pasta"), ("close", "pasta")] + fim),
+            ("fifo", "fifo", b"", 2, fim),
         ]
-        for nome, antes, entrada_, esperadas in casos:
+        for nome, antes, entrada_, estado, esperadas in casos:
             with self.subTest(nome):
                 if os.path.exists(self.caminho):
                     os.remove(self.caminho)
-                if antes is not None:
+                if antes == "fifo":
+                    os.mkfifo(self.caminho)
+                elif antes is not None:
                     self.escreve(antes)
                 feito, vistas = self.rastreia(entrada_)
-                self.assertEqual(feito.returncode, 0, feito.stderr)
+                self.assertEqual(feito.returncode, estado, feito.stderr)
                 self.assertEqual(vistas, esperadas)
 
     def test_falha_injetada(self):
@@ -951,6 +965,14 @@ class Sistema(unittest.TestCase):
              b"insere 1 Caio\ntamanho\n", 1, repostas(2, 2, "'insere 3 Bia'") + recusa(
                  1, "cannot keep the change in the journal '" + self.caminho + "': " +
                  os.strerror(errno.EIO)), BASE),
+            # Nothing written: the file is as long as it was, and cut back to that.
+            ("enospc_ao_escrever", ["-e", "inject=write:error=ENOSPC:when=1", "-P", self.caminho],
+             b"insere 1 Caio\ntamanho\n", 1, repostas(2, 2, "'insere 3 Bia'") + recusa(
+                 1, "cannot keep the change in the journal '" + self.caminho + "': " +
+                 os.strerror(errno.ENOSPC)), BASE),
+            ("eio_ao_ler", ["-e", "inject=pread64:error=EIO:when=1", "-P", self.caminho],
+             b"tamanho\n", 2, f"fila_triagem: cannot read the journal '{self.caminho}': "
+             f"{os.strerror(errno.EIO)}\n", BASE),
         ]
         for nome, opcoes, entrada_, estado, erros, depois in casos:
             with self.subTest(nome):
@@ -961,13 +983,46 @@ class Sistema(unittest.TestCase):
                 self.assertEqual(feito.returncode, estado)
                 self.assertEqual(self.conteudo(), depois)
 
-    def test_eintr_ao_ler_a_entrada(self):
+    def test_falha_ao_ler_a_entrada(self):
         roteiro = os.path.join(self.pasta, "roteiro")
         with open(roteiro, "wb") as arquivo:
             arquivo.write(b"insere 1 A\ntamanho\n")
-        feito, _ = self.rastreia(b"", ["-e", "inject=read:error=EINTR:when=1", "-P", roteiro],
-                                 [roteiro])
-        self.assertEqual((feito.stdout, feito.stderr, feito.returncode), (b"1 of 100\n", b"", 0))
+        # (name, error, standard output, standard error, status)
+        casos = [
+            ("eintr", "EINTR", b"1 of 100\n", "", 0),
+            ("eio", "EIO", b"", f"fila_triagem: cannot read '{roteiro}': {os.strerror(errno.EIO)}\n",
+             2),
+        ]
+        for nome, erro, saida, erros, estado in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                feito, _ = self.rastreia(b"", ["-e", f"inject=read:error={erro}:when=1", "-P",
+                                               roteiro], [roteiro])
+                self.assertEqual((feito.stdout, feito.stderr.decode(), feito.returncode),
+                                 (saida, erros, estado))
+
+    def test_pasta_que_nao_abre_ao_criar(self):
+        """The new journal's folder cannot be opened to sync it: the journal
+        is refused, with the reason, rather than kept unsynced."""
+        feito, _ = self.rastreia(b"insere 1 A\n",
+                                 ["-e", "inject=openat:error=EACCES", "-P", self.pasta])
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        self.assertEqual(feito.stderr.decode(), f"fila_triagem: cannot open the journal "
+                         f"'{self.caminho}': {os.strerror(errno.EACCES)}\n")
+
+    def test_reescrita_que_falha(self):
+        """The new file's sync fails: the journal goes on as it was, whole,
+        and the new file is removed."""
+        historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
+        self.escreve(historia)
+        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=fsync:error=EIO:when=1"])
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
+            "'diario'", f"'{self.caminho}'") + f"fila_triagem: journal '{self.caminho}': cannot "
+            f"rewrite it shorter: {os.strerror(errno.EIO)}; it is kept as it is\n")
+        self.assertEqual(self.conteudo(), historia)
+        self.assertEqual(os.listdir(self.pasta), ["diario"])
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
