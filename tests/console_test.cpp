@@ -55,12 +55,16 @@ protected:
     Triagem triagem{saida.get(), erros.get()};
 };
 
-// A write or a sync that fails: the change is refused, its result is not
-// printed, the journal is cut back and the console stops.
+// A write or a sync that fails, or a journal whose name no longer names
+// it: the change is refused, its result is not printed, the journal is cut
+// back and the console stops. When cutting back fails too, the message
+// says the change may come back.
 struct Falha {
     const char *nome;
     int erro_ao_acrescentar, erro_ao_sincronizar;
     const char *linha;
+    int erro_do_nome = 0, erro_ao_cortar = 0;
+    const char *fica = "";  // what stays in the journal after what was there
 };
 
 class DiarioQueFalha : public Diario, public ::testing::WithParamInterface<Falha> {};
@@ -69,21 +73,60 @@ TEST_P(DiarioQueFalha, RecusaParaECortaDeVolta) {
     const Falha &falha = GetParam();
     armazem.erro_ao_acrescentar = falha.erro_ao_acrescentar;
     armazem.erro_ao_sincronizar = falha.erro_ao_sincronizar;
+    armazem.erro_do_nome = falha.erro_do_nome;
+    armazem.erro_ao_cortar = falha.erro_ao_cortar;
     EXPECT_FALSE(triagem.passo(falha.linha));
-    EXPECT_EQ(
-        erros.novo(),
-        "fila_triagem: line 1: cannot keep the change in the journal 'diario': " +
-            std::string(std::strerror(falha.erro_ao_acrescentar + falha.erro_ao_sincronizar)) +
-            "\n");
+    const std::string motivo =
+        falha.erro_do_nome != 0
+            ? "it was removed or replaced"
+            : std::strerror(falha.erro_ao_acrescentar + falha.erro_ao_sincronizar);
+    const std::string volta =
+        falha.erro_ao_cortar != 0
+            ? ", and it could not be cut back: it may come back when the journal is replayed"
+            : "";
+    EXPECT_EQ(erros.novo(),
+              "fila_triagem: line 1: cannot keep the change in the journal 'diario': " + motivo +
+                  volta + "\n");
     EXPECT_EQ(saida.texto(), "") << "a result printed for a change not kept";
-    EXPECT_EQ(armazem.conteudo(), antes);
+    EXPECT_EQ(armazem.conteudo(), antes + falha.fica);
     EXPECT_EQ(triagem.estado(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Diario, DiarioQueFalha,
                          ::testing::Values(Falha{"ao_escrever", ENOSPC, 0, "retira"},
-                                           Falha{"ao_sincronizar", 0, EIO, "insere 1 Caio"}),
+                                           Falha{"ao_sincronizar", 0, EIO, "insere 1 Caio"},
+                                           Falha{"removido", 0, 0, "retira", diario_substituido},
+                                           Falha{"sem_cortar_de_volta", 0, EIO, "insere 1 Caio", 0,
+                                                 EIO, "insere 1 Caio\n"},
+                                           Falha{"removido_sem_cortar_de_volta", 0, 0, "retira",
+                                                 diario_substituido, EIO, "retira\n"}),
                          [](const auto &info) { return std::string(info.param.nome); });
+
+// The length kept is the journal's after each change: a later failure cuts
+// back only what it wrote.
+TEST_F(Diario, FalhaDepoisDeUmaMudancaCortaSoAFalha) {
+    EXPECT_TRUE(triagem.passo("insere 1 Caio"));
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_FALSE(triagem.passo("insere 2 Davi"));
+    EXPECT_EQ(armazem.conteudo(), antes + "insere 1 Caio\n");
+}
+
+// Lines waiting together: their output is held until their one sync, and
+// a listing writes what is held before itself.
+TEST_F(Diario, UmLoteImprimeDepoisDeGuardar) {
+    EXPECT_TRUE(triagem.passo("retira", false, true));
+    EXPECT_TRUE(triagem.passo("xyz", false, true));
+    EXPECT_TRUE(triagem.passo("insere 7 Caio", false, true));
+    EXPECT_EQ(triagem.em_espera(), 3u);
+    EXPECT_EQ(saida.texto() + erros.novo(), "") << "printed before it was kept";
+    EXPECT_EQ(armazem.conteudo(), antes) << "written before the batch ended";
+    EXPECT_TRUE(triagem.passo("heap", false, true));
+    EXPECT_EQ(armazem.conteudo(), antes + "retira\ninsere 7 Caio\n");
+    EXPECT_EQ(saida.texto(),
+              "Prio: 5 \tNome: Ana\n0) Prio: 7 \tNome: Caio\n1) Prio: 3 \tNome: Bia\n");
+    EXPECT_EQ(erros.novo(), "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n");
+    EXPECT_EQ(triagem.estado(), 1);
+}
 
 TEST_F(Diario, SoAsMudancasSaoGuardadas) {
     for (const char *linha : {"consulta", "lista", "xyz", "altera 3 Bia", "busca Zé", "remove Zé",
