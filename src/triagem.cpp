@@ -713,8 +713,10 @@ bool Triagem::imprime(const Retida &retida) {
         std::fprintf(erros_, "fila_triagem: line %llu: %s\n",
                      static_cast<unsigned long long>(retida.numero), retida.recusa.c_str());
     }
-    if (erro == 0) confere(std::fflush(saida_) != 0);
-    if (erro == 0 && std::ferror(saida_)) erro = EIO;
+    return escreveu(erro);
+}
+
+bool Triagem::escreveu(int erro) {
     if (erro != 0) {
         std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n", std::strerror(erro));
         recusou_ = true;
@@ -761,6 +763,11 @@ bool Triagem::fecha_lote() {
         if (!retida.recusa.empty()) recusou_ = true;
         if (!imprime(retida)) return false;
     }
+    // Flushed once a batch, which is once a line when nothing is waiting,
+    // so that a failed write is seen at the batch that made it.
+    errno = 0;
+    if (std::fflush(saida_) != 0 && !escreveu(errno != 0 ? errno : EIO)) return false;
+    if (std::ferror(saida_) && !escreveu(EIO)) return false;
     return reescreve_se_longo();
 }
 

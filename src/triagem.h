@@ -72,6 +72,7 @@ private:
 
     int guarda(const std::string &linhas);
     bool imprime(const Retida &retida);
+    bool escreveu(int erro);
     bool reescreve_se_longo();
 
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;

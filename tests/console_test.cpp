@@ -3,6 +3,7 @@
 // stand-in storage that fails, or loses its power at any point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -171,6 +172,12 @@ TEST(DiarioReescrito, RefazOMesmoArranjo) {
         for (int i = 0, vistas = 0; i < 200; i++) {
             const std::string linha = roteiro::mudanca(fonte);
             triagem.passo(std::string_view(linha).substr(0, linha.size() - 1));
+            // Past four lines per patient, it is rewritten at once.
+            const auto linhas = static_cast<int>(
+                std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'));
+            ASSERT_LE(linhas, 4 * tamanho_FilaPrio(triagem.fila()))
+                << "seed " << semente << ", not rewritten:\n"
+                << armazem.conteudo();
             if (armazem.substituicoes == vistas) continue;
             vistas = armazem.substituicoes;
             reescritas++;
@@ -185,6 +192,52 @@ TEST(DiarioReescrito, RefazOMesmoArranjo) {
         ASSERT_EQ(erros.texto().find("cannot"), std::string::npos) << erros.texto();
     }
     EXPECT_GT(reescritas, 300) << "too few rewrites to test them";
+}
+
+// After a rewrite, the journal's length is the new file's: a failure then
+// cuts back to it, and says nothing of a cut that could not be made.
+TEST(DiarioReescrito, FalhaDepoisCortaAoNovo) {
+    ArmazemNaMemoria armazem("insere 1 Ana\nretira\ninsere 2 Bia\naltera 4 Bia\naltera 3 Bia\n");
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+    ASSERT_EQ(armazem.conteudo(), "insere 3 Bia\n");
+    erros.novo();
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_FALSE(triagem.passo("insere 1 Caio"));
+    EXPECT_EQ(erros.novo(),
+              "fila_triagem: line 1: cannot keep the change in the journal "
+              "'diario': " +
+                  std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(armazem.conteudo(), "insere 3 Bia\n");
+}
+
+// Renamed over the journal, the new file's name is kept only once its
+// folder is synced: when that fails, no further change may be acknowledged.
+TEST(DiarioReescrito, PastaQueNaoSincronizaPara) {
+    ArmazemNaMemoria armazem("insere 2 Bia\n");
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+    erros.novo();
+    armazem.erro_da_pasta = EIO;
+    EXPECT_TRUE(triagem.passo("altera 3 Bia"));
+    EXPECT_TRUE(triagem.passo("altera 4 Bia"));
+    EXPECT_TRUE(triagem.passo("altera 5 Bia"));
+    EXPECT_FALSE(triagem.passo("altera 6 Bia"));
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(erros.novo(), "fila_triagem: cannot keep the journal 'diario' rewritten: " +
+                                std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(triagem.estado(), 1);
+}
+
+// A batch that cannot be kept stops the console, also when a listing ends it.
+TEST_F(Diario, LoteQueFalhaAntesDeUmaListagemPara) {
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_TRUE(triagem.passo("insere 1 Caio", false, true));
+    EXPECT_FALSE(triagem.passo("lista", false, true));
+    EXPECT_EQ(saida.texto(), "");
+    EXPECT_EQ(triagem.estado(), 1);
 }
 
 // Over random scripts, the power goes at every operation of the journal's

@@ -37,6 +37,7 @@ public:
     long operacoes = 0;  // how many were asked for, of this one and its substitutes
     int erro_ao_acrescentar = 0, erro_ao_sincronizar = 0;  // to fail with, half-written
     int erro_da_tranca = 0, erro_ao_cortar = 0, erro_do_nome = 0, erro_ao_substituir = 0;
+    int erro_da_pasta = 0;
 
     int tranca() override { return conta(), erro_da_tranca; }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
@@ -91,6 +92,7 @@ public:
     }
     int sincroniza_pasta() override {
         conta();
+        if (erro_da_pasta != 0) return erro_da_pasta;
         antigo_.reset();
         return 0;
     }

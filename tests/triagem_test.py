@@ -244,6 +244,23 @@ ROTEIROS = [
     ("nomes_com_bytes_de_80_a_9f_que_nao_sao_controles",
      "insere 1 \u015b\u0100\u00a0\ninsere 2 Jos\udce9\ninsere 3 \U0001F600\nlista\n",
      lista((3, "\U0001F600"), (2, "Jos\udce9"), (1, "\u015b\u0100\u00a0")), "", 0),
+    # The ends of each UTF-8 range, overlong and surrogate forms, and what is
+    # past U+10FFFF: a sequence that is not well formed is read byte by byte,
+    # and its bytes from 80 to 9F are C1 controls.
+    *[(f"utf8_{nome}", f"insere 1 {texto}\ntamanho\n", "1 of 100\n", "", 0)
+      for nome, texto in [("u07c0", "A\u07c0"), ("u0800", "\u0800"), ("ud7ff", "A\ud7ff"),
+                          ("u10ffff", "A\U0010ffff"), ("bf_depois_de_c2", "\u00bf")]],
+    *[(f"utf8_{nome}", f"insere 1 {texto}\ntamanho\n", "0 of 100\n",
+       recusa(1, "name holds a control character"), 1)
+      for nome, texto in [("longo_de_tres", "A\udce0\udc80\udc80"),
+                          ("surrogate", "A\udced\udca0\udc80"),
+                          ("longo_de_quatro", "A\udcf0\udc80\udc80\udc80"),
+                          ("alem_de_10ffff", "A\udcf4\udc90\udc80\udc80"),
+                          ("lider_f5", "A\udcf5\udc80\udc80\udc80"),
+                          ("terceiro_byte_ascii", "\u00e9Z\udce2\udc82A"),
+                          ("9f_solto", "A\udc9f")]],
+    ("nome_de_30_bytes_o_ultimo_controle", f"insere 1 {'x' * 29}\x01\ntamanho\n", "0 of 100\n",
+     recusa(1, "name longer than 29 bytes"), 1),
     ("c1_citado_byte_a_byte", "fo\u009bo\nx\udc9by\n\udcc2\n", "",
      recusa(1, "unknown command 'fo\\xC2\\x9Bo'; ajuda lists them") +
      recusa(2, "unknown command 'x\\x9By'; ajuda lists them") +
@@ -360,6 +377,13 @@ class Programa(unittest.TestCase):
         self.assertEqual(feito.returncode, 1)
         self.assertEqual(feito.stderr.decode(),
                          f"fila_triagem: cannot write the output: {os.strerror(errno.EBADF)}\n")
+
+    def test_saida_cheia_para_no_primeiro_erro(self):
+        with open("/dev/full", "wb") as cheio:
+            feito = roda(entrada=b"tamanho\ntamanho\n", stdout=cheio)
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stderr.decode(),
+                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
 
     def test_pipe_fechado_termina_por_sigpipe(self):
         leitura, escrita = os.pipe()
@@ -838,6 +862,45 @@ class Diario(unittest.TestCase):
         self.assertEqual(feito.returncode, 0)
         self.assertEqual(self.conteudo(), b"insere 1 Zoe\n")
 
+    def test_regra_da_reescrita(self):
+        """Rewritten past four lines per patient plus 64, not at that."""
+        for linhas, reescrito in ((4 + 64, False), (4 + 65, True)):
+            with self.subTest(linhas=linhas):
+                historia = b"insere 1 Ana\n"
+                historia += b"".join(b"altera %d Ana\n" % (2 + i % 2) for i in range(linhas - 2))
+                historia += b"altera 1 Ana\n"
+                self.escreve(historia)
+                feito = self.roda(b"tamanho\n")
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                self.assertEqual(self.conteudo(), b"insere 1 Ana\n" if reescrito else historia)
+
+    def test_cada_resposta_sem_esperar(self):
+        """A program that waits for each answer gets it before the console
+        reads on, whatever it sent before."""
+        processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+        try:
+            for linhas, resposta in ((b"insere 1 Alexandrina Souza\ntamanho\n", b"1 of 100\n"),
+                                     (b"tamanho\n", b"1 of 100\n"), (b"retira\n",
+                                     entrada(1, "Alexandrina Souza").encode())):
+                os.write(processo.stdin.fileno(), linhas)
+                prontos = select.select([processo.stdout], [], [], 20)[0]
+                self.assertTrue(prontos, f"no answer to {linhas!r}")
+                self.assertEqual(processo.stdout.readline(), resposta)
+        finally:
+            processo.kill()
+            processo.wait()
+            processo.stdin.close()
+            processo.stdout.close()
+
+    def test_lote_guarda_a_ordem_das_recusas(self):
+        """Held and printed together, results and refusals keep their order
+        when both streams go to one file."""
+        feito = self.roda(b"insere 1 A\nconsulta\nxyz\nconsulta\n", stderr=subprocess.STDOUT)
+        self.assertEqual(feito.stdout.decode(), entrada(1, "A") +
+                         recusa(3, "unknown command 'xyz'; ajuda lists them") + entrada(1, "A"))
+
     def mascara(self):
         atual = os.umask(0)
         os.umask(atual)
@@ -938,8 +1001,12 @@ class Sistema(unittest.TestCase):
               ("flock", "novo"), ("rename", "novo"), ("close", "diario"),
               ("fsync", "pasta"), ("close", "pasta")] + fim),
             ("fifo", "fifo", b"", 2, fim),
+            ("sincronia_que_falha", BASE, b"insere 1 A\n", 1,
+             [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
+              ("ftruncate", "diario"), ("fsync", "diario")] + fim,
+             ["-e", "inject=fsync:error=EIO:when=1", "-P", self.caminho]),
         ]
-        for nome, antes, entrada_, estado, esperadas in casos:
+        for nome, antes, entrada_, estado, esperadas, *opcoes in casos:
             with self.subTest(nome):
                 if os.path.exists(self.caminho):
                     os.remove(self.caminho)
@@ -947,9 +1014,17 @@ class Sistema(unittest.TestCase):
                     os.mkfifo(self.caminho)
                 elif antes is not None:
                     self.escreve(antes)
-                feito, vistas = self.rastreia(entrada_)
+                feito, vistas = self.rastreia(entrada_, *opcoes)
                 self.assertEqual(feito.returncode, estado, feito.stderr)
                 self.assertEqual(vistas, esperadas)
+
+    def test_lote_tem_um_limite(self):
+        """A batch holds 256 lines at most: 513 changes waiting, three syncs."""
+        self.escreve(b"insere 1 A\n")
+        feito, vistas = self.rastreia(b"altera 2 A\naltera 1 A\n" * 256 + b"altera 2 A\ntamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(vistas.count(("fsync", "diario")), 3)
+        self.assertEqual(vistas.count(("write", "diario")), 3)
 
     def test_falha_injetada(self):
         """A real call made to fail: EINTR is retried; EIO refuses the change
@@ -970,13 +1045,16 @@ class Sistema(unittest.TestCase):
              b"insere 1 Caio\ntamanho\n", 1, repostas(2, 2, "'insere 3 Bia'") + recusa(
                  1, "cannot keep the change in the journal '" + self.caminho + "': " +
                  os.strerror(errno.ENOSPC)), BASE),
+            ("eio_ao_cortar_a_cauda", ["-e", "inject=ftruncate:error=EIO", "-P", self.caminho],
+             b"tamanho\n", 2, f"fila_triagem: cannot cut the journal '{self.caminho}': "
+             f"{os.strerror(errno.EIO)}\n", BASE + b"ins"),
             ("eio_ao_ler", ["-e", "inject=pread64:error=EIO:when=1", "-P", self.caminho],
              b"tamanho\n", 2, f"fila_triagem: cannot read the journal '{self.caminho}': "
              f"{os.strerror(errno.EIO)}\n", BASE),
         ]
         for nome, opcoes, entrada_, estado, erros, depois in casos:
             with self.subTest(nome):
-                self.escreve(BASE)
+                self.escreve(BASE + b"ins" if nome == "eio_ao_cortar_a_cauda" else BASE)
                 feito, _ = self.rastreia(entrada_, opcoes)
                 self.assertEqual(feito.stderr.decode().replace(self.caminho, "diario"),
                                  erros.replace(self.caminho, "diario"))
