@@ -862,6 +862,7 @@ class Diario(unittest.TestCase):
         self.assertEqual(feito.returncode, 0)
         self.assertEqual(self.conteudo(), b"insere 1 Zoe\n")
 
+    @unittest.skipIf(WINDOWS, "not rewritten on Windows")
     def test_regra_da_reescrita(self):
         """Rewritten past four lines per patient plus 64, not at that."""
         for linhas, reescrito in ((4 + 64, False), (4 + 65, True)):
@@ -887,7 +888,7 @@ class Diario(unittest.TestCase):
                 os.write(processo.stdin.fileno(), linhas)
                 prontos = select.select([processo.stdout], [], [], 20)[0]
                 self.assertTrue(prontos, f"no answer to {linhas!r}")
-                self.assertEqual(processo.stdout.readline(), resposta)
+                self.assertEqual(processo.stdout.readline().replace(b"\r\n", b"\n"), resposta)
         finally:
             processo.kill()
             processo.wait()
