@@ -1,16 +1,29 @@
 // SPDX-License-Identifier: MIT
 // Where the console's journal keeps its bytes: a file on disk, or a
-// stand-in that a test puts in its place to cut the power under it.
+// stand-in that a test puts in its place to cut the power under it. One
+// file per system defines the file on disk: diario_posix.cpp and
+// diario_windows.cpp.
 #ifndef DIARIO_H
 #define DIARIO_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// Each operation returns 0, or the errno value that says why it failed.
+// Besides errno values, an operation may fail with one of these, both
+// negative so that no errno value is mistaken for them.
+// The journal's name no longer names the open file: it was removed, or
+// renamed and perhaps another file took the name.
+constexpr int diario_substituido = -1;
+// A cut back beyond the file's present length, after another program
+// shortened it: the file is left as it is, never lengthened.
+constexpr int diario_encurtado = -2;
+
+// Each operation returns 0, or the errno value (or one of the two above)
+// that says why it failed; nothing is said through errno itself.
 class Armazem {
 public:
     virtual ~Armazem() = default;
@@ -23,8 +36,26 @@ public:
     virtual int acrescenta(std::string_view bytes) = 0;
     // Returns once everything written so far is on stable storage.
     virtual int sincroniza() = 0;
-    // Keeps only the first tamanho bytes.
+    // Keeps only the first tamanho bytes; diario_encurtado, and nothing
+    // changed, when the file is already shorter than that.
     virtual int corta(std::uint64_t tamanho) = 0;
+    // diario_substituido when the journal's name no longer names this file.
+    virtual int confere_nome() = 0;
+    // Whether the open stream descritor is this same file.
+    virtual bool mesmo_arquivo(int descritor) = 0;
+
+    // The rewrite: a new, empty file beside the journal, to be written,
+    // synced and locked through novo, then put in the journal's place by
+    // substitui and kept there by sincroniza_pasta. Dropped unused, the new
+    // file is removed. ENOTSUP where the system cannot rename a file over
+    // one that is open.
+    virtual int cria_substituto(std::unique_ptr<Armazem> &novo) = 0;
+    // Renames novo, made by cria_substituto of this one, over the journal;
+    // this one then goes on as novo, and the old file is closed. On a
+    // failure nothing changed.
+    virtual int substitui(Armazem &novo) = 0;
+    // Syncs the folder that holds the journal's name.
+    virtual int sincroniza_pasta() = 0;
 };
 
 // Opens the journal at caminho. A missing one is created, readable and
@@ -32,5 +63,13 @@ public:
 // survives a power cut. Null, with the reason in problema, when it cannot
 // be opened or is not a regular file.
 std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema);
+
+// The descriptor under an open stream, or -1 when it has none (a stream in
+// memory).
+int descritor_de(std::FILE *arquivo);
+
+// Reads up to n bytes of the open stream descritor, as the console's input;
+// lidos is 0 at its end. 0, or the errno value.
+int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos);
 
 #endif

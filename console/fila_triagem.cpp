@@ -18,7 +18,15 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#endif
+
+// A test build rewrites its journal sooner.
+#ifndef FOLGA_DO_DIARIO
+#define FOLGA_DO_DIARIO folga_do_diario
 #endif
 
 namespace {
@@ -47,11 +55,13 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         const std::string_view argumento = argv[i];
         if (!so_arquivos && (argumento == "-h" || argumento == "--help")) {
+            // The reason is taken from the call that failed.
             errno = 0;
-            std::fputs(uso, stdout);
-            if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+            int erro = 0;
+            if (std::fputs(uso, stdout) == EOF || std::fflush(stdout) != 0) erro = errno;
+            if (erro == 0 && !std::ferror(stdout)) return 0;
             std::fprintf(stderr, "fila_triagem: cannot write the output: %s\n",
-                         std::strerror(errno != 0 ? errno : EIO));
+                         std::strerror(erro != 0 ? erro : EIO));
             return 1;
         }
         if (!so_arquivos && argumento == "--") {
@@ -60,6 +70,8 @@ int main(int argc, char **argv) {
             if (i + 1 == argc) return uso_errado(std::string(argumento) + " needs a JOURNAL");
             if (diario != nullptr) return uso_errado("one JOURNAL at most");
             diario = argv[++i];
+            if (std::strcmp(diario, "-") == 0)
+                return uso_errado("standard input cannot be a JOURNAL (./- names a file '-')");
         } else if (!so_arquivos && argumento.size() > 1 && argumento[0] == '-') {
             return uso_errado("unknown option " + cita(argumento));
         } else if (arquivo != nullptr) {
@@ -80,7 +92,22 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    // The input first: when it cannot be read, no journal is touched.
+    auto fecha = [&] {
+        if (entrada != stdin) std::fclose(entrada);
+    };
+#ifndef _WIN32
+    // The input first: when it cannot be read, no journal is touched. A
+    // folder opens, and fails only at the first read.
+    if (struct stat estado; fstat(fileno(entrada), &estado) == 0 && S_ISDIR(estado.st_mode)) {
+        std::fprintf(stderr, "fila_triagem: cannot read %s: %s\n", origem.c_str(),
+                     std::strerror(EISDIR));
+        fecha();
+        return 2;
+    }
+    // Past a file size limit, a write fails with EFBIG, to be refused and
+    // cut back, rather than the console killed half-way through a line.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::unique_ptr<Armazem> armazem;
     if (diario != nullptr) {
         std::string problema;
@@ -88,13 +115,29 @@ int main(int argc, char **argv) {
         if (armazem == nullptr) {
             std::fprintf(stderr, "fila_triagem: cannot open the journal %s: %s\n",
                          cita(diario).c_str(), problema.c_str());
-            if (entrada != stdin) std::fclose(entrada);
+            fecha();
             return 2;
+        }
+        // The console would read back, or write into, its own journal.
+        const struct {
+            std::FILE *fluxo;
+            const char *nome;
+        } fluxos[] = {
+            {entrada, "the input"}, {stdout, "standard output"}, {stderr, "standard error"}};
+        for (const auto &fluxo : fluxos) {
+            if (armazem->mesmo_arquivo(fileno(fluxo.fluxo))) {
+                std::fprintf(stderr,
+                             "fila_triagem: journal %s is the same file as %s: left as it is\n",
+                             cita(diario).c_str(), fluxo.nome);
+                fecha();
+                return 2;
+            }
         }
     }
 
-    const int estado = roda_triagem(entrada, stdout, stderr, isatty(fileno(entrada)) != 0,
-                                    origem.c_str(), armazem.get(), diario ? diario : "");
-    if (entrada != stdin) std::fclose(entrada);
+    const int estado =
+        roda_triagem(entrada, stdout, stderr, isatty(fileno(entrada)) != 0, origem.c_str(),
+                     armazem.get(), diario ? diario : "", FOLGA_DO_DIARIO);
+    fecha();
     return estado;
 }

@@ -152,8 +152,8 @@ std::string le_prioridade(std::string_view palavra, int &prioridade) {
     return "";
 }
 
-// Whatever is met first reading the name from the left.
-const char *problema_do_nome(std::string_view nome) {
+// Whatever is met first reading the name from the left, or "".
+std::string problema_do_nome(std::string_view nome) {
     if (nome.empty()) return "missing name";
     for (std::size_t i = 0; i < nome.size();) {
         if (i >= TAMANHO_NOME_FILA - 1) return "name longer than 29 bytes";
@@ -163,12 +163,11 @@ const char *problema_do_nome(std::string_view nome) {
     }
     // The last character may run past the limit.
     if (nome.size() > TAMANHO_NOME_FILA - 1) return "name longer than 29 bytes";
-    return nullptr;
+    return "";
 }
 
-// A write error shows in the check made after every line.
-void escreve_entrada(std::FILE *saida, int prioridade, const char *nome) {
-    std::fprintf(saida, "Prio: %d \tNome: %s\n", prioridade, nome);
+std::string entrada_de(int prioridade, const char *nome) {
+    return "Prio: " + std::to_string(prioridade) + " \tNome: " + nome + "\n";
 }
 
 bool desenha(const FilaPrio *fp, int k, const std::string &prefixo, const char *ramo,
@@ -217,12 +216,12 @@ std::string interpreta(std::string_view linha, Pedido &pedido) {
     if (argumentos == Argumentos::prioridade_e_nome) {
         const std::string_view texto = primeira_palavra(resto);
         if (texto.empty()) return "missing priority";
-        std::string recusa = le_prioridade(texto, pedido.prioridade);
-        if (!recusa.empty()) return recusa;
+        if (std::string recusa = le_prioridade(texto, pedido.prioridade); !recusa.empty())
+            return recusa;
     }
     if (argumentos != Argumentos::nenhum) {
         const std::string_view texto = apara(resto);
-        if (const char *problema = problema_do_nome(texto)) return problema;
+        if (std::string problema = problema_do_nome(texto); !problema.empty()) return problema;
         std::memcpy(pedido.nome, texto.data(), texto.size());
         pedido.nome[texto.size()] = '\0';
     }
@@ -246,61 +245,195 @@ std::string canonica(const Pedido &p) {
 
 // What a command came to.
 struct Resultado {
-    std::string recusa;   // "" when carried out
-    bool sai = false;     // "sai": no more lines
-    bool mudou = false;   // the queue changed
-    bool mostra = false;  // the entry in the request is its result, still to print
+    std::string recusa;       // empty when carried out
+    std::string texto;        // what it prints, when not written as it was made
+    bool sai = false;         // "sai": no more lines
+    bool mudou = false;       // the queue changed
+    int erro_de_escrita = 0;  // the listing written as it was made failed, with this
+
+    static Resultado recusado(std::string motivo) {
+        Resultado r;
+        r.recusa = std::move(motivo);
+        return r;
+    }
+    static Resultado feito(std::string texto = "") {
+        Resultado r;
+        r.texto = std::move(texto);
+        return r;
+    }
+    static Resultado mudanca(bool mudou = true, std::string texto = "") {
+        Resultado r = feito(std::move(texto));
+        r.mudou = mudou;
+        return r;
+    }
+    static Resultado fim() {
+        Resultado r;
+        r.sai = true;
+        return r;
+    }
+    static Resultado escrito(bool ok) {
+        Resultado r;
+        // Taken from the call that failed, before anything else can change it.
+        if (!ok) r.erro_de_escrita = errno != 0 ? errno : EIO;
+        return r;
+    }
 };
 
-// Listings are written at once; a change is made in the queue, and its
-// result, if it has one, is left in p to print once the change is kept.
+// The four listings are written to saida as they are made; everything
+// else a command prints is left in its result.
+bool escreve_na_hora(Verbo verbo) {
+    return verbo == Verbo::lista || verbo == Verbo::heap || verbo == Verbo::arvore;
+}
+
 Resultado executa(FilaPrio *fp, Pedido &p, std::FILE *saida) {
     // The name passed every check of interpreta.
-    auto ausente = [&] { return Resultado{"no patient named " + cita(p.nome) + " is waiting"}; };
+    auto ausente = [&] {
+        return Resultado::recusado("no patient named " + cita(p.nome) + " is waiting");
+    };
     switch (p.comando->verbo) {
         case Verbo::insere:
             if (insere_FilaPrio(fp, p.nome, p.prioridade) != 1)
-                return {"the queue is full (100 patients)"};
-            return {"", false, true};
+                return Resultado::recusado("the queue is full (100 patients)");
+            return Resultado::mudanca();
         case Verbo::retira:
-            if (retira_FilaPrio(fp, p.nome, &p.prioridade) != 1) return {"the queue is empty"};
-            return {"", false, true, true};
+            if (retira_FilaPrio(fp, p.nome, &p.prioridade) != 1)
+                return Resultado::recusado("the queue is empty");
+            return Resultado::mudanca(true, entrada_de(p.prioridade, p.nome));
         case Verbo::consulta:
             if (consultaPosicao_FilaPrio(fp, 0, p.nome, &p.prioridade) != 1)
-                return {"the queue is empty"};
-            return {"", false, false, true};
+                return Resultado::recusado("the queue is empty");
+            return Resultado::feito(entrada_de(p.prioridade, p.nome));
         case Verbo::busca:
             if (consultaPaciente_FilaPrio(fp, p.nome, &p.prioridade) != 1) return ausente();
-            return {"", false, false, true};
+            return Resultado::feito(entrada_de(p.prioridade, p.nome));
         case Verbo::altera: {
             // The same priority again changes nothing, and is not kept.
             int antes;
             if (consultaPaciente_FilaPrio(fp, p.nome, &antes) != 1) return ausente();
             alteraPrioridade_FilaPrio(fp, p.nome, p.prioridade);
-            return {"", false, antes != p.prioridade};
+            return Resultado::mudanca(antes != p.prioridade);
         }
         case Verbo::remove:
             if (removePaciente_FilaPrio(fp, p.nome) != 1) return ausente();
-            return {"", false, true};
+            return Resultado::mudanca();
         case Verbo::lista:
-            escreveEmOrdem_FilaPrio(fp, saida);
-            break;
+            errno = 0;
+            return Resultado::escrito(escreveEmOrdem_FilaPrio(fp, saida) == 1);
         case Verbo::heap:
-            escreve_FilaPrio(fp, saida);
-            break;
+            errno = 0;
+            return Resultado::escrito(escreve_FilaPrio(fp, saida) == 1);
         case Verbo::arvore:
-            escreve_arvore(fp, saida);
-            break;
+            errno = 0;
+            return Resultado::escrito(escreve_arvore(fp, saida));
         case Verbo::tamanho:
-            std::fprintf(saida, "%d of %d\n", tamanho_FilaPrio(fp), CAPACIDADE_FILA);
-            break;
-        case Verbo::ajuda:
-            for (const Comando &c : comandos) std::fprintf(saida, "%-24s%s\n", c.uso, c.faz);
-            break;
+            return Resultado::feito(std::to_string(tamanho_FilaPrio(fp)) + " of " +
+                                    std::to_string(CAPACIDADE_FILA) + "\n");
+        case Verbo::ajuda: {
+            std::string texto;
+            for (const Comando &c : comandos) {
+                char linha[80];
+                std::snprintf(linha, sizeof linha, "%-24s%s\n", c.uso, c.faz);
+                texto += linha;
+            }
+            return Resultado::feito(texto);
+        }
         case Verbo::sai:
-            return {"", true};
+            return Resultado::fim();
     }
-    return {};
+    return Resultado::feito();
+}
+
+// How a line is taken: as a command at the console, or as a line of a
+// journal being replayed, where only a change is allowed.
+enum class Modo { console, reproducao };
+
+// The one step for every line, from a person, a script or a journal:
+// reads linha into pedido and carries it out on fp.
+Resultado faz_linha(FilaPrio *fp, std::string_view linha, bool longa, Modo modo, Pedido &pedido,
+                    std::FILE *saida) {
+    std::string recusa = problema_da_linha(linha, longa);
+    if (recusa.empty()) recusa = interpreta(linha, pedido);
+    if (!recusa.empty()) return Resultado::recusado(recusa);
+    const bool mudanca = pedido.comando != nullptr && muda(pedido.comando->verbo);
+    if (modo == Modo::reproducao && !mudanca)
+        return Resultado::recusado("not a change to the queue");
+    if (pedido.comando == nullptr) return Resultado::feito();
+    return executa(fp, pedido, saida);
+}
+
+// Whether the command on linha is a listing, without carrying it out.
+bool e_listagem(std::string_view linha) {
+    const std::string_view palavra = primeira_palavra(linha);
+    for (const Comando &c : comandos) {
+        if (c.palavra == palavra) return escreve_na_hora(c.verbo);
+    }
+    return false;
+}
+
+struct Paciente {
+    int prioridade;
+    std::string nome;
+};
+
+std::vector<Paciente> arranjo_de(const FilaPrio *fp) {
+    std::vector<Paciente> arranjo;
+    char nome[TAMANHO_NOME_FILA];
+    int prioridade;
+    for (int k = 0; consultaPosicao_FilaPrio(fp, k, nome, &prioridade) == 1; k++)
+        arranjo.push_back({prioridade, nome});
+    return arranjo;
+}
+
+bool operator==(const Paciente &a, const Paciente &b) {
+    return a.prioridade == b.prioridade && a.nome == b.nome;
+}
+
+// An order of inserts that rebuilds the heap array a exactly, ties
+// included, found by undoing inserts from the last. An insert ends on the
+// path from the last position up to the root, having risen past parents
+// of lower or equal priority and stopped under a greater one. Along that
+// path priorities never grow, so the first entry on it with the last
+// entry's priority can be the last one inserted: the entries below it on
+// the path are all equal to it, and moving each of them back up one level
+// leaves a heap again.
+std::vector<Paciente> ordem_de_insercao(std::vector<Paciente> a) {
+    std::vector<Paciente> ordem;
+    while (!a.empty()) {
+        std::vector<std::size_t> caminho;  // from the last position up to the root
+        for (std::size_t k = a.size() - 1;; k = (k - 1) / 2) {
+            caminho.push_back(k);
+            if (k == 0) break;
+        }
+        std::size_t i = caminho.size() - 1;
+        while (a[caminho[i]].prioridade != a.back().prioridade) i--;
+        ordem.push_back(a[caminho[i]]);
+        for (; i > 0; i--) a[caminho[i]] = a[caminho[i - 1]];
+        a.pop_back();
+    }
+    return {ordem.rbegin(), ordem.rend()};
+}
+
+// The journal that rebuilds fp's array exactly: one insere per waiting
+// patient. Replayed here first, on a queue of its own; "" when it does not
+// give the same array, and so is not to be used.
+std::string diario_curto(const FilaPrio *fp) {
+    const std::vector<Paciente> arranjo = arranjo_de(fp);
+    std::string texto;
+    for (const Paciente &p : ordem_de_insercao(arranjo))
+        texto += "insere " + std::to_string(p.prioridade) + " " + p.nome + "\n";
+    std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> refeita(cria_FilaPrio(),
+                                                                  &libera_FilaPrio);
+    if (refeita == nullptr) return "";
+    for (std::size_t inicio = 0; inicio < texto.size();) {
+        const std::size_t fim = texto.find('\n', inicio);
+        Pedido pedido;
+        const std::string_view linha(texto.data() + inicio, fim - inicio);
+        if (!faz_linha(refeita.get(), linha, false, Modo::reproducao, pedido, nullptr)
+                 .recusa.empty())
+            return "";
+        inicio = fim + 1;
+    }
+    return arranjo_de(refeita.get()) == arranjo ? texto : "";
 }
 
 // A line as read: its text without its end, unless it was too long to keep.
@@ -339,10 +472,57 @@ Lido le_linha(Fonte &proxima, char (&buffer)[maior_linha + 1], Linha &linha) {
     return Lido::linha;
 }
 
-struct DoArquivo {
-    std::FILE *arquivo;
-    int operator()() { return std::getc(arquivo); }
-    bool falhou() const { return std::ferror(arquivo) != 0; }
+// A stream with no descriptor, such as one in memory: a line at a time.
+class DoArquivo {
+public:
+    explicit DoArquivo(std::FILE *arquivo) : arquivo_(arquivo) {}
+    int operator()() {
+        errno = 0;
+        const int c = std::getc(arquivo_);
+        if (c == EOF && std::ferror(arquivo_)) erro_ = errno != 0 ? errno : EIO;
+        return c;
+    }
+    bool falhou() const { return erro_ != 0; }
+    int erro() const { return erro_; }
+    bool pronta() const { return false; }
+
+private:
+    std::FILE *arquivo_;
+    int erro_ = 0;
+};
+
+// A descriptor read in blocks of whatever it has, so that the lines of a
+// block are known to be waiting already: a script or a pipe gives many at
+// once, a terminal one a read.
+class DoDescritor {
+public:
+    explicit DoDescritor(int descritor) : descritor_(descritor), bloco_(1 << 16) {}
+    int operator()() {
+        if (posicao_ == fim_) {
+            if (acabou_ || erro_ != 0) return EOF;
+            erro_ = le_descritor(descritor_, bloco_.data(), bloco_.size(), fim_);
+            posicao_ = 0;
+            if (erro_ != 0 || fim_ == 0) {
+                fim_ = 0;
+                acabou_ = erro_ == 0;
+                return EOF;
+            }
+        }
+        return static_cast<unsigned char>(bloco_[posicao_++]);
+    }
+    bool falhou() const { return erro_ != 0; }
+    int erro() const { return erro_; }
+    // A whole line is read and waiting: taking it does not wait for input.
+    bool pronta() const {
+        return std::memchr(bloco_.data() + posicao_, '\n', fim_ - posicao_) != nullptr;
+    }
+
+private:
+    int descritor_;
+    std::vector<char> bloco_;
+    std::size_t posicao_ = 0, fim_ = 0;
+    int erro_ = 0;
+    bool acabou_ = false;
 };
 
 // The journal read in blocks through its storage.
@@ -381,8 +561,11 @@ std::string cita(std::string_view palavra) {
     std::string texto = "'";
     for (std::size_t i = 0; i < palavra.size();) {
         const Caractere c = caractere_em(palavra, i);
+        // A byte-order mark shows nothing: a word that starts with one
+        // would read as the word without it.
+        const bool invisivel = palavra.substr(i, c.bytes) == "\xEF\xBB\xBF";
         for (std::size_t k = i; k < i + c.bytes; k++) {
-            if (c.controle) {
+            if (c.controle || invisivel) {
                 char escape[5];
                 std::snprintf(escape, sizeof escape, "\\x%02X",
                               static_cast<unsigned char>(palavra[k]));
@@ -404,7 +587,7 @@ bool escreve_arvore(const FilaPrio *fp, std::FILE *saida) {
 Triagem::Triagem(std::FILE *saida, std::FILE *erros, std::uint64_t numero)
     : fila_(cria_FilaPrio(), &libera_FilaPrio), saida_(saida), erros_(erros), numero_(numero) {}
 
-bool Triagem::usa_diario(Armazem &armazem, const std::string &nome) {
+bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_t folga) {
     const std::string citado = cita(nome);
     const int tranca = armazem.tranca();
     if (tranca == EWOULDBLOCK || tranca == EAGAIN) {
@@ -418,8 +601,8 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome) {
         return false;
     }
 
-    // The same interpreter as for any script, on the journal's lines, with
-    // only changes allowed: a journal holds nothing else.
+    // The same step as for any line, in the mode that allows only changes:
+    // a journal holds nothing else.
     DoDiario fonte(armazem);
     char buffer[maior_linha + 1];
     std::uint64_t numero = 0, mudancas = 0, guardado = 0;
@@ -434,9 +617,10 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome) {
         }
         if (lido == Lido::fim) break;
         numero++;
-        std::string recusa = problema_da_linha(linha.texto, linha.longa);
-        if (recusa.empty() && !linha.com_fim) {
-            // A crash in the middle of a write: that change was never acknowledged.
+        if (!linha.com_fim) {
+            // A crash in the middle of a write, whatever it left: zeros, or
+            // a line cut short or run long. That change was never
+            // acknowledged.
             int erro = armazem.corta(guardado);
             if (erro == 0) erro = armazem.sincroniza();
             if (erro != 0) {
@@ -452,15 +636,14 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome) {
             break;
         }
         Pedido pedido;
-        if (recusa.empty()) recusa = interpreta(linha.texto, pedido);
-        if (recusa.empty() && (pedido.comando == nullptr || !muda(pedido.comando->verbo)))
-            recusa = "not a change to the queue";
-        if (recusa.empty()) recusa = executa(fila_.get(), pedido, nullptr).recusa;
-        if (!recusa.empty()) {
+        const Resultado resultado =
+            faz_linha(fila_.get(), linha.texto, linha.longa, Modo::reproducao, pedido, nullptr);
+        if (!resultado.recusa.empty()) {
             std::fprintf(erros_,
                          "fila_triagem: journal %s: line %llu: %s; damaged, or not a journal: "
                          "left as it is\n",
-                         citado.c_str(), static_cast<unsigned long long>(numero), recusa.c_str());
+                         citado.c_str(), static_cast<unsigned long long>(numero),
+                         resultado.recusa.c_str());
             return false;
         }
         guardado += linha.bytes;
@@ -475,6 +658,8 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome) {
     diario_ = &armazem;
     nome_diario_ = citado;
     tamanho_diario_ = guardado;
+    linhas_diario_ = mudancas;
+    folga_ = folga;
     if (mudancas > 0) {
         const int esperam = tamanho_FilaPrio(fila_.get());
         std::fprintf(erros_,
@@ -484,94 +669,190 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome) {
                      plural(static_cast<std::uint64_t>(esperam), "patient", "patients"),
                      cita(ultima).c_str(), chamado.c_str());
     }
-    return true;
+    // A crash between a sync and the emptying that follows leaves a
+    // journal that replays to the empty queue.
+    if (guardado > 0 && estaVazia_FilaPrio(fila_.get()) && armazem.corta(0) == 0) {
+        tamanho_diario_ = linhas_diario_ = 0;
+        armazem.sincroniza();
+    }
+    return reescreve_se_longo();
 }
 
-int Triagem::guarda(const std::string &linha) {
-    int erro = diario_->acrescenta(linha);
+int Triagem::guarda(const std::string &linhas) {
+    int erro = diario_->acrescenta(linhas);
     if (erro == 0) erro = diario_->sincroniza();
-    if (erro != 0) {
-        // Nothing of the change may be replayed: it is not acknowledged.
-        if (diario_->corta(tamanho_diario_) == 0) diario_->sincroniza();
-        return erro;
-    }
-    tamanho_diario_ += linha.size();
+    // Kept in a file that its name no longer names, a change would not
+    // come back at the next start.
+    if (erro == 0) erro = diario_->confere_nome();
+    if (erro != 0) return erro;
+    tamanho_diario_ += linhas.size();
+    linhas_diario_ += linhas_do_lote_;
     // No earlier change can matter once the queue is empty, ties included.
     // Cutting is not needed for the change to be kept: whatever a failure
     // or a crash here leaves, it replays to the empty queue.
     if (estaVazia_FilaPrio(fila_.get()) && diario_->corta(0) == 0) {
-        tamanho_diario_ = 0;
+        tamanho_diario_ = linhas_diario_ = 0;
         diario_->sincroniza();
     }
     return 0;
 }
 
-bool Triagem::passo(std::string_view linha, bool longa) {
-    const std::uint64_t numero = numero_++;
-    Pedido pedido;
-    std::string recusa = problema_da_linha(linha, longa);
-    if (recusa.empty()) recusa = interpreta(linha, pedido);
-    Resultado resultado{recusa};
-    errno = 0;
-    if (recusa.empty() && pedido.comando != nullptr)
-        resultado = executa(fila_.get(), pedido, saida_);
-    bool segue = !resultado.sai;
-    if (resultado.mudou && diario_ != nullptr) {
-        if (const int erro = guarda(canonica(pedido)); erro != 0) {
-            resultado.recusa = "cannot keep the change in the journal " + nome_diario_ + ": " +
-                               std::strerror(erro);
-            resultado.mostra = false;
-            segue = false;
-        }
+bool Triagem::imprime(const Retida &retida) {
+    // Each call's reason is taken as soon as it fails.
+    int erro = 0;
+    auto confere = [&erro](bool falhou) {
+        if (falhou && erro == 0) erro = errno != 0 ? errno : EIO;
         errno = 0;
-    }
-    if (resultado.mostra) escreve_entrada(saida_, pedido.prioridade, pedido.nome);
-    if (!resultado.recusa.empty()) {
-        recusou_ = true;
+    };
+    errno = 0;
+    if (!retida.resultado.empty()) confere(std::fputs(retida.resultado.c_str(), saida_) == EOF);
+    // Flushed first, so that results and refusals keep their order when
+    // both streams go to one file.
+    if (erro == 0 && !retida.recusa.empty()) {
+        confere(std::fflush(saida_) != 0);
         std::fprintf(erros_, "fila_triagem: line %llu: %s\n",
-                     static_cast<unsigned long long>(numero), resultado.recusa.c_str());
+                     static_cast<unsigned long long>(retida.numero), retida.recusa.c_str());
     }
-    // Flushed after every line, so that results and refusals keep their
-    // order when both streams go to one file, and a failed write is seen
-    // at the command that made it.
-    if (std::fflush(saida_) != 0 || std::ferror(saida_)) {
-        const int erro = errno != 0 ? errno : EIO;
+    return escreveu(erro);
+}
+
+bool Triagem::escreveu(int erro) {
+    if (erro != 0) {
         std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n", std::strerror(erro));
         recusou_ = true;
         return false;
     }
-    return segue;
+    return true;
 }
 
-int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
-                 const char *origem, Armazem *diario, const std::string &nome_diario) {
-    Triagem triagem(saida, erros);
-    if (!triagem.criada()) {
-        std::fprintf(erros, "fila_triagem: cannot create the queue: %s\n", std::strerror(ENOMEM));
-        return 1;
+bool Triagem::fecha_lote() {
+    if (!lote_.empty()) {
+        if (const int erro = guarda(lote_); erro != 0) {
+            // Nothing of the batch may be replayed: none of it is acknowledged.
+            const int corte = diario_->corta(tamanho_diario_);
+            if (corte == 0) diario_->sincroniza();
+            std::string motivo =
+                erro == diario_substituido ? "it was removed or replaced" : std::strerror(erro);
+            if (corte != 0)
+                motivo +=
+                    ", and it could not be cut back: it may come back when the journal is "
+                    "replayed";
+            const auto primeira = static_cast<unsigned long long>(primeira_mudanca_);
+            const auto ultima = static_cast<unsigned long long>(ultima_mudanca_);
+            if (primeira == ultima)
+                std::fprintf(erros_,
+                             "fila_triagem: line %llu: cannot keep the change in the "
+                             "journal %s: %s\n",
+                             primeira, nome_diario_.c_str(), motivo.c_str());
+            else
+                std::fprintf(erros_,
+                             "fila_triagem: lines %llu to %llu: cannot keep the changes "
+                             "in the journal %s: %s\n",
+                             primeira, ultima, nome_diario_.c_str(), motivo.c_str());
+            recusou_ = true;
+            lote_.clear();
+            retidas_.clear();
+            return false;
+        }
+        lote_.clear();
+        linhas_do_lote_ = 0;
     }
-    if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario)) return 2;
-    if (interativo)
-        std::fprintf(erros,
-                     "fila_triagem: a waiting room of up to %d patients; ajuda lists the "
-                     "commands\n",
-                     CAPACIDADE_FILA);
-    return roda_linhas(entrada, triagem, interativo, origem);
+    std::vector<Retida> retidas;
+    retidas.swap(retidas_);
+    for (const Retida &retida : retidas) {
+        if (!retida.recusa.empty()) recusou_ = true;
+        if (!imprime(retida)) return false;
+    }
+    // Flushed once a batch, which is once a line when nothing is waiting,
+    // so that a failed write is seen at the batch that made it.
+    errno = 0;
+    if (std::fflush(saida_) != 0 && !escreveu(errno != 0 ? errno : EIO)) return false;
+    if (std::ferror(saida_) && !escreveu(EIO)) return false;
+    return reescreve_se_longo();
 }
 
-int roda_linhas(std::FILE *entrada, Triagem &triagem, bool interativo, const char *origem) {
+bool Triagem::reescreve_se_longo() {
+    if (diario_ == nullptr) return true;
+    const auto esperam = static_cast<std::uint64_t>(tamanho_FilaPrio(fila_.get()));
+    // Rewriting costs about as much as writing one line per patient and
+    // three syncs; waiting for four lines per patient, plus the allowance,
+    // keeps that a small share of the changes it saves replaying.
+    if (linhas_diario_ <= 4 * esperam + folga_ || linhas_diario_ < proxima_reescrita_) return true;
+    proxima_reescrita_ = linhas_diario_ + 4 * esperam + folga_ + 1;
+    const std::string texto = diario_curto(fila_.get());
+    if (texto.empty()) return true;
+    std::unique_ptr<Armazem> novo;
+    int erro = diario_->cria_substituto(novo);
+    if (erro == 0) erro = novo->acrescenta(texto);
+    if (erro == 0) erro = novo->sincroniza();
+    // A lock belongs to a file, not to its name: locked only after the
+    // rename, the new file could be taken by a second console in between.
+    if (erro == 0) erro = novo->tranca();
+    if (erro == 0) erro = diario_->substitui(*novo);
+    if (erro != 0) {
+        // The journal is as long as it was, and whole.
+        if (erro != ENOTSUP)
+            std::fprintf(erros_,
+                         "fila_triagem: journal %s: cannot rewrite it shorter: %s; it is kept "
+                         "as it is\n",
+                         nome_diario_.c_str(), std::strerror(erro));
+        return true;
+    }
+    tamanho_diario_ = texto.size();
+    linhas_diario_ = esperam;
+    proxima_reescrita_ = 0;
+    // Until the folder is synced, a power cut may bring back the old file
+    // under the name, without any change kept after this one.
+    if (const int erro_da_pasta = diario_->sincroniza_pasta(); erro_da_pasta != 0) {
+        std::fprintf(erros_, "fila_triagem: cannot keep the journal %s rewritten: %s\n",
+                     nome_diario_.c_str(), std::strerror(erro_da_pasta));
+        recusou_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
+    const std::uint64_t numero = numero_++;
+    // A listing is written as it is made: what is held goes before it.
+    if (!retidas_.empty() && e_listagem(linha) && !fecha_lote()) return false;
+    Pedido pedido;
+    Resultado resultado = faz_linha(fila_.get(), linha, longa, Modo::console, pedido, saida_);
+    if (resultado.erro_de_escrita != 0) {
+        std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n",
+                     std::strerror(resultado.erro_de_escrita));
+        recusou_ = true;
+        return false;
+    }
+    if (resultado.mudou && diario_ != nullptr) {
+        if (lote_.empty()) primeira_mudanca_ = numero;
+        ultima_mudanca_ = numero;
+        lote_ += canonica(pedido);
+        linhas_do_lote_++;
+    }
+    retidas_.push_back({std::move(resultado.texto), std::move(resultado.recusa), numero});
+    const bool fecha =
+        !em_lote || diario_ == nullptr || resultado.sai || retidas_.size() >= maior_lote;
+    if (fecha && !fecha_lote()) return false;
+    return !resultado.sai;
+}
+
+namespace {
+
+template <class Fonte>
+int roda_de(Fonte &fonte, Triagem &triagem, bool interativo, const char *origem) {
     std::FILE *saida = triagem.saida(), *erros = triagem.erros();
-    DoArquivo fonte{entrada};
     char buffer[maior_linha + 1];
     for (;;) {
+        // Reading may wait for input: what is held is kept and printed first.
+        if (!fonte.pronta() && !triagem.fecha_lote()) return triagem.estado();
         if (interativo) std::fputs("> ", erros);
         Linha linha;
-        errno = 0;
         const Lido lido = le_linha(fonte, buffer, linha);
         if (lido == Lido::erro) {
-            const int erro = errno != 0 ? errno : EIO;
             std::fflush(saida);
-            std::fprintf(erros, "fila_triagem: cannot read %s: %s\n", origem, std::strerror(erro));
+            std::fprintf(erros, "fila_triagem: cannot read %s: %s\n", origem,
+                         std::strerror(fonte.erro()));
             return 2;
         }
         if (lido == Lido::fim) {
@@ -582,7 +863,35 @@ int roda_linhas(std::FILE *entrada, Triagem &triagem, bool interativo, const cha
         // Ended by the end of input on a terminal, the line has no end of
         // its own: what answers it starts a line of its own.
         if (interativo && !linha.com_fim) std::fputs("\n", erros);
-        if (!triagem.passo(linha.texto, linha.longa)) break;
+        if (!triagem.passo(linha.texto, linha.longa, !interativo)) break;
     }
     return triagem.estado();
+}
+
+}  // namespace
+
+int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
+                 const char *origem, Armazem *diario, const std::string &nome_diario,
+                 std::uint64_t folga) {
+    Triagem triagem(saida, erros);
+    if (!triagem.criada()) {
+        std::fprintf(erros, "fila_triagem: cannot create the queue: %s\n", std::strerror(ENOMEM));
+        return 1;
+    }
+    if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario, folga)) return 2;
+    if (interativo)
+        std::fprintf(erros,
+                     "fila_triagem: a waiting room of up to %d patients; ajuda lists the "
+                     "commands\n",
+                     CAPACIDADE_FILA);
+    return roda_linhas(entrada, triagem, interativo, origem);
+}
+
+int roda_linhas(std::FILE *entrada, Triagem &triagem, bool interativo, const char *origem) {
+    if (const int descritor = descritor_de(entrada); descritor >= 0) {
+        DoDescritor fonte(descritor);
+        return roda_de(fonte, triagem, interativo, origem);
+    }
+    DoArquivo fonte(entrada);
+    return roda_de(fonte, triagem, interativo, origem);
 }

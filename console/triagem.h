@@ -10,9 +10,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FilaPrioridadeHeap.h"
 #include "diario.h"
+
+// A journal is rewritten, as one insere a waiting patient, when it holds
+// more than four lines per patient waiting plus this many.
+constexpr std::uint64_t folga_do_diario = 64;
+// Lines already read and waiting are carried out and kept together, up to
+// this many, with one sync.
+constexpr std::size_t maior_lote = 256;
 
 // The console from one line to the next: its queue, the number of the next
 // line and whether any was refused.
@@ -27,15 +35,26 @@ public:
 
     // Replays the journal kept in armazem on the empty queue, printing
     // nothing on saida, then keeps in it every change from then on, synced
-    // before the change is acknowledged; nome names it in messages.
-    // False, with one line on erros, when it is in use, damaged or not a
-    // journal (it is then left as it was), or cannot be read or mended.
-    bool usa_diario(Armazem &armazem, const std::string &nome);
+    // before the change is acknowledged; nome names it in messages. Once it
+    // holds more than 4 lines per waiting patient plus folga, it is
+    // rewritten shorter. False, with one line on erros, when it is in use,
+    // damaged or not a journal (it is then left as it was), or cannot be
+    // read or mended.
+    bool usa_diario(Armazem &armazem, const std::string &nome,
+                    std::uint64_t folga = folga_do_diario);
 
     // Carries out one line, read without its end; longa when it was too
-    // long to keep. False when the console must stop: after "sai", or when
+    // long to keep. With em_lote, more lines are already read and waiting:
+    // its change and its output may be held, to be kept with theirs by one
+    // sync and printed after it, until fecha_lote or a line without
+    // em_lote. False when the console must stop: after "sai", or when
     // saida or the journal could not be written.
-    bool passo(std::string_view linha, bool longa = false);
+    bool passo(std::string_view linha, bool longa = false, bool em_lote = false);
+    // Keeps and prints what passo holds. False when it could not be kept
+    // or printed: the console must stop.
+    bool fecha_lote();
+    // The lines carried out whose changes are held, not yet kept.
+    std::size_t em_espera() const { return retidas_.size(); }
 
     // 0 when every line was carried out, 1 when any was refused or
     // something could not be written.
@@ -45,7 +64,16 @@ public:
     std::FILE *erros() const { return erros_; }
 
 private:
-    int guarda(const std::string &linha);
+    // What one line held in a batch prints, on saida and then on erros.
+    struct Retida {
+        std::string resultado, recusa;
+        std::uint64_t numero;
+    };
+
+    int guarda(const std::string &linhas);
+    bool imprime(const Retida &retida);
+    bool escreveu(int erro);
+    bool reescreve_se_longo();
 
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;
     std::FILE *saida_, *erros_;
@@ -53,7 +81,14 @@ private:
     bool recusou_ = false;
     Armazem *diario_ = nullptr;
     std::string nome_diario_;
-    std::uint64_t tamanho_diario_ = 0;
+    std::uint64_t tamanho_diario_ = 0;  // bytes kept, acknowledged
+    std::uint64_t linhas_diario_ = 0;   // their lines
+    std::uint64_t folga_ = folga_do_diario;
+    std::uint64_t proxima_reescrita_ = 0;  // after a rewrite that failed, not before
+    std::string lote_;                     // the held changes, as the journal keeps them
+    std::uint64_t linhas_do_lote_ = 0;
+    std::uint64_t primeira_mudanca_ = 0, ultima_mudanca_ = 0;  // the lines of the held changes
+    std::vector<Retida> retidas_;
 };
 
 // Runs the commands read from entrada until "sai" or the end of input, on a
@@ -63,8 +98,8 @@ private:
 // Returns the console's estado(), 1 when the queue cannot be created, 2 on
 // a read error or a journal refused.
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
-                 const char *origem, Armazem *diario = nullptr,
-                 const std::string &nome_diario = "");
+                 const char *origem, Armazem *diario = nullptr, const std::string &nome_diario = "",
+                 std::uint64_t folga = folga_do_diario);
 
 // The loop of roda_triagem on a console already made: a prompt before each
 // line when interativo, until "sai" or the end of entrada. Returns the

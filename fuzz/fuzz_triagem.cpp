@@ -12,7 +12,8 @@
 // line was refused.
 //
 // The script is also run on a journal whose power is cut at a point drawn
-// from the input, and the console restarted on what survived.
+// from the input, and the console restarted on what survived; the lines
+// come one at a time or in batches, and the journal is rewritten.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -229,14 +230,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     CONFERE(r.estado == (e.recusadas.empty() ? 0 : 1));
 
     // The same script kept in a journal whose power goes at an operation
-    // drawn from the input: a restart must give the acknowledged queue, or
-    // that and the change in flight.
+    // drawn from the input: a restart must give the acknowledged queue plus
+    // a prefix of the batch in flight. The lines come one at a time or all
+    // at once, and the journal is rewritten early or at its usual length.
     const std::vector<LinhaLida> linhas = linhas_de(roteiro);
+    const std::vector<std::string> heaps = heaps_de(linhas);
     std::mt19937 sorte(static_cast<std::mt19937::result_type>(tamanho));
+    const Conduta conduta{tamanho % 2 == 0, tamanho % 4 < 2 ? 0 : folga_do_diario};
     long operacoes = 0;
-    std::string falha = confere_corte(linhas, -1, sorte, &operacoes);
+    std::string falha = confere_corte(linhas, heaps, -1, sorte, conduta, &operacoes);
     if (falha.empty() && tamanho > 0)
-        falha = confere_corte(linhas, dados[tamanho - 1] % (operacoes + 1), sorte);
+        falha = confere_corte(linhas, heaps, dados[tamanho - 1] % (operacoes + 1), sorte, conduta);
     if (!falha.empty()) std::fprintf(stderr, "%s\n", falha.c_str());
     CONFERE(falha.empty());
     return 0;

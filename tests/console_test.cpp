@@ -3,6 +3,7 @@
 // stand-in storage that fails, or loses its power at any point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -55,12 +56,16 @@ protected:
     Triagem triagem{saida.get(), erros.get()};
 };
 
-// A write or a sync that fails: the change is refused, its result is not
-// printed, the journal is cut back and the console stops.
+// A write or a sync that fails, or a journal whose name no longer names
+// it: the change is refused, its result is not printed, the journal is cut
+// back and the console stops. When cutting back fails too, the message
+// says the change may come back.
 struct Falha {
     const char *nome;
     int erro_ao_acrescentar, erro_ao_sincronizar;
     const char *linha;
+    int erro_do_nome = 0, erro_ao_cortar = 0;
+    const char *fica = "";  // what stays in the journal after what was there
 };
 
 class DiarioQueFalha : public Diario, public ::testing::WithParamInterface<Falha> {};
@@ -69,21 +74,60 @@ TEST_P(DiarioQueFalha, RecusaParaECortaDeVolta) {
     const Falha &falha = GetParam();
     armazem.erro_ao_acrescentar = falha.erro_ao_acrescentar;
     armazem.erro_ao_sincronizar = falha.erro_ao_sincronizar;
+    armazem.erro_do_nome = falha.erro_do_nome;
+    armazem.erro_ao_cortar = falha.erro_ao_cortar;
     EXPECT_FALSE(triagem.passo(falha.linha));
-    EXPECT_EQ(
-        erros.novo(),
-        "fila_triagem: line 1: cannot keep the change in the journal 'diario': " +
-            std::string(std::strerror(falha.erro_ao_acrescentar + falha.erro_ao_sincronizar)) +
-            "\n");
+    const std::string motivo =
+        falha.erro_do_nome != 0
+            ? "it was removed or replaced"
+            : std::strerror(falha.erro_ao_acrescentar + falha.erro_ao_sincronizar);
+    const std::string volta =
+        falha.erro_ao_cortar != 0
+            ? ", and it could not be cut back: it may come back when the journal is replayed"
+            : "";
+    EXPECT_EQ(erros.novo(),
+              "fila_triagem: line 1: cannot keep the change in the journal 'diario': " + motivo +
+                  volta + "\n");
     EXPECT_EQ(saida.texto(), "") << "a result printed for a change not kept";
-    EXPECT_EQ(armazem.conteudo(), antes);
+    EXPECT_EQ(armazem.conteudo(), antes + falha.fica);
     EXPECT_EQ(triagem.estado(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Diario, DiarioQueFalha,
                          ::testing::Values(Falha{"ao_escrever", ENOSPC, 0, "retira"},
-                                           Falha{"ao_sincronizar", 0, EIO, "insere 1 Caio"}),
+                                           Falha{"ao_sincronizar", 0, EIO, "insere 1 Caio"},
+                                           Falha{"removido", 0, 0, "retira", diario_substituido},
+                                           Falha{"sem_cortar_de_volta", 0, EIO, "insere 1 Caio", 0,
+                                                 EIO, "insere 1 Caio\n"},
+                                           Falha{"removido_sem_cortar_de_volta", 0, 0, "retira",
+                                                 diario_substituido, EIO, "retira\n"}),
                          [](const auto &info) { return std::string(info.param.nome); });
+
+// The length kept is the journal's after each change: a later failure cuts
+// back only what it wrote.
+TEST_F(Diario, FalhaDepoisDeUmaMudancaCortaSoAFalha) {
+    EXPECT_TRUE(triagem.passo("insere 1 Caio"));
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_FALSE(triagem.passo("insere 2 Davi"));
+    EXPECT_EQ(armazem.conteudo(), antes + "insere 1 Caio\n");
+}
+
+// Lines waiting together: their output is held until their one sync, and
+// a listing writes what is held before itself.
+TEST_F(Diario, UmLoteImprimeDepoisDeGuardar) {
+    EXPECT_TRUE(triagem.passo("retira", false, true));
+    EXPECT_TRUE(triagem.passo("xyz", false, true));
+    EXPECT_TRUE(triagem.passo("insere 7 Caio", false, true));
+    EXPECT_EQ(triagem.em_espera(), 3u);
+    EXPECT_EQ(saida.texto() + erros.novo(), "") << "printed before it was kept";
+    EXPECT_EQ(armazem.conteudo(), antes) << "written before the batch ended";
+    EXPECT_TRUE(triagem.passo("heap", false, true));
+    EXPECT_EQ(armazem.conteudo(), antes + "retira\ninsere 7 Caio\n");
+    EXPECT_EQ(saida.texto(),
+              "Prio: 5 \tNome: Ana\n0) Prio: 7 \tNome: Caio\n1) Prio: 3 \tNome: Bia\n");
+    EXPECT_EQ(erros.novo(), "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n");
+    EXPECT_EQ(triagem.estado(), 1);
+}
 
 TEST_F(Diario, SoAsMudancasSaoGuardadas) {
     for (const char *linha : {"consulta", "lista", "xyz", "altera 3 Bia", "busca Zé", "remove Zé",
@@ -114,11 +158,102 @@ TEST(DiarioTrancado, OutroConsoleOuUmErro) {
     }
 }
 
+// Random heaps with many ties, repeated names and both limits: each time
+// the journal is rewritten, the new journal replays to the same array.
+TEST(DiarioReescrito, RefazOMesmoArranjo) {
+    int reescritas = 0;
+    for (unsigned semente = 0; semente < 300; semente++) {
+        std::mt19937 sorte(semente);
+        Sorteio fonte{sorte};
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+        for (int i = 0, vistas = 0; i < 200; i++) {
+            const std::string linha = roteiro::mudanca(fonte);
+            triagem.passo(std::string_view(linha).substr(0, linha.size() - 1));
+            // Past four lines per patient, it is rewritten at once.
+            const auto linhas = static_cast<int>(
+                std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'));
+            ASSERT_LE(linhas, 4 * tamanho_FilaPrio(triagem.fila()))
+                << "seed " << semente << ", not rewritten:\n"
+                << armazem.conteudo();
+            if (armazem.substituicoes == vistas) continue;
+            vistas = armazem.substituicoes;
+            reescritas++;
+            ArmazemNaMemoria copia(armazem.conteudo());
+            Fluxo nada;
+            Triagem refeita(nada.get(), nada.get());
+            ASSERT_TRUE(refeita.usa_diario(copia, "copia"));
+            ASSERT_EQ(listagem(refeita.fila()), listagem(triagem.fila()))
+                << "seed " << semente << ", the journal:\n"
+                << armazem.conteudo();
+        }
+        ASSERT_EQ(erros.texto().find("cannot"), std::string::npos) << erros.texto();
+    }
+    EXPECT_GT(reescritas, 300) << "too few rewrites to test them";
+}
+
+// After a rewrite, the journal's length is the new file's: a failure then
+// cuts back to it, and says nothing of a cut that could not be made.
+TEST(DiarioReescrito, FalhaDepoisCortaAoNovo) {
+    ArmazemNaMemoria armazem("insere 1 Ana\nretira\ninsere 2 Bia\naltera 4 Bia\naltera 3 Bia\n");
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+    ASSERT_EQ(armazem.conteudo(), "insere 3 Bia\n");
+    erros.novo();
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_FALSE(triagem.passo("insere 1 Caio"));
+    EXPECT_EQ(erros.novo(),
+              "fila_triagem: line 1: cannot keep the change in the journal "
+              "'diario': " +
+                  std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(armazem.conteudo(), "insere 3 Bia\n");
+}
+
+// Renamed over the journal, the new file's name is kept only once its
+// folder is synced: when that fails, no further change may be acknowledged.
+TEST(DiarioReescrito, PastaQueNaoSincronizaPara) {
+    ArmazemNaMemoria armazem("insere 2 Bia\n");
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+    erros.novo();
+    armazem.erro_da_pasta = EIO;
+    EXPECT_TRUE(triagem.passo("altera 3 Bia"));
+    EXPECT_TRUE(triagem.passo("altera 4 Bia"));
+    EXPECT_TRUE(triagem.passo("altera 5 Bia"));
+    EXPECT_FALSE(triagem.passo("altera 6 Bia"));
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(erros.novo(), "fila_triagem: cannot keep the journal 'diario' rewritten: " +
+                                std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(triagem.estado(), 1);
+}
+
+// A batch that cannot be kept stops the console, also when a listing ends it.
+TEST_F(Diario, LoteQueFalhaAntesDeUmaListagemPara) {
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_TRUE(triagem.passo("insere 1 Caio", false, true));
+    EXPECT_FALSE(triagem.passo("lista", false, true));
+    EXPECT_EQ(saida.texto(), "");
+    EXPECT_EQ(triagem.estado(), 1);
+}
+
 // Over random scripts, the power goes at every operation of the journal's
-// storage in turn; each restart must give the acknowledged queue, or that
-// and the change in flight.
-TEST(CorteDeEnergia, EmCadaOperacaoDoDiario) {
-    long cortes = 0;
+// storage in turn; each restart must give the acknowledged queue plus a
+// prefix of the batch in flight: the lines one at a time, all waiting at
+// once, and either way with the journal rewritten as soon as it can be.
+struct ComoChegam {
+    const char *nome;
+    Conduta conduta;
+};
+
+class CorteDeEnergia : public ::testing::TestWithParam<ComoChegam> {};
+
+TEST_P(CorteDeEnergia, EmCadaOperacaoDoDiario) {
+    const Conduta conduta = GetParam().conduta;
+    long cortes = 0, substituicoes = 0;
     for (unsigned semente = 0; semente < 150; semente++) {
         std::mt19937 sorte(semente);
         Sorteio fonte{sorte};
@@ -126,14 +261,29 @@ TEST(CorteDeEnergia, EmCadaOperacaoDoDiario) {
         for (int i = 0; i < 40; i++)
             texto += fonte.byte() % 4 ? roteiro::mudanca(fonte) : roteiro::linha(fonte);
         const std::vector<LinhaLida> linhas = linhas_de(texto);
+        const std::vector<std::string> heaps = heaps_de(linhas);
         long total = 0;
-        ASSERT_EQ(confere_corte(linhas, -1, sorte, &total), "");
+        int reescritas = 0;
+        ASSERT_EQ(confere_corte(linhas, heaps, -1, sorte, conduta, &total, &reescritas), "");
+        substituicoes += reescritas;
         for (long corte = 0; corte <= total; corte++, cortes++) {
-            const std::string falha = confere_corte(linhas, corte, sorte);
+            const std::string falha = confere_corte(linhas, heaps, corte, sorte, conduta);
             ASSERT_EQ(falha, "") << "seed " << semente;
         }
     }
-    EXPECT_GT(cortes, 150 * 20) << "the scripts change the queue too seldom to test much";
+    // A batch asks for fewer operations than its lines one at a time.
+    EXPECT_GT(cortes, 150 * (conduta.em_lote ? 5 : 20))
+        << "the scripts change the queue too seldom to test much";
+    if (conduta.folga == 0) {
+        EXPECT_GT(substituicoes, 30) << "too few rewrites to test them";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Diario, CorteDeEnergia,
+                         ::testing::Values(ComoChegam{"uma_a_uma", {false, folga_do_diario}},
+                                           ComoChegam{"em_lote", {true, folga_do_diario}},
+                                           ComoChegam{"uma_a_uma_reescrito", {false, 0}},
+                                           ComoChegam{"em_lote_reescrito", {true, 0}}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Runs the waiting-room console as a person or a script would.
 
-Environment: FILA_TRIAGEM (the program), DADOS (the folder of expected
+Environment: FILA_TRIAGEM (the program), FILA_TRIAGEM_REESCREVE (the same
+built to rewrite its journal at once), DADOS (the folder of expected
 outputs), EMULADOR (what runs a program built for another machine) and
 WINDOWS (set for a Windows build: its output's CR LF is read as LF, and only
 the scripts are run, as a file on standard input).
@@ -29,6 +30,21 @@ DADOS = os.environ.get("DADOS", os.path.join(os.path.dirname(__file__), "dados")
 EMULADOR = [os.environ["EMULADOR"]] if os.environ.get("EMULADOR") else []
 WINDOWS = bool(os.environ.get("WINDOWS"))
 SEM_MEMORIA = os.environ.get("FILA_TRIAGEM_SEM_MEMORIA", "")
+# The console built to rewrite its journal as soon as it can.
+REESCREVE = os.environ.get("FILA_TRIAGEM_REESCREVE", "")
+
+
+def strace_usavel():
+    """strace, able to trace the console on this machine: not under an
+    emulator, nor for Windows."""
+    if WINDOWS or EMULADOR or not shutil.which("strace"):
+        return False
+    feito = subprocess.run(["strace", "-f", "-o", "/dev/null", "true"], capture_output=True,
+                           check=False)
+    return feito.returncode == 0
+
+
+STRACE = strace_usavel()
 
 
 def setUpModule():
@@ -238,6 +254,23 @@ ROTEIROS = [
     ("nomes_com_bytes_de_80_a_9f_que_nao_sao_controles",
      "insere 1 \u015b\u0100\u00a0\ninsere 2 Jos\udce9\ninsere 3 \U0001F600\nlista\n",
      lista((3, "\U0001F600"), (2, "Jos\udce9"), (1, "\u015b\u0100\u00a0")), "", 0),
+    # The ends of each UTF-8 range, overlong and surrogate forms, and what is
+    # past U+10FFFF: a sequence that is not well formed is read byte by byte,
+    # and its bytes from 80 to 9F are C1 controls.
+    *[(f"utf8_{nome}", f"insere 1 {texto}\ntamanho\n", "1 of 100\n", "", 0)
+      for nome, texto in [("u07c0", "A\u07c0"), ("u0800", "\u0800"), ("ud7ff", "A\ud7ff"),
+                          ("u10ffff", "A\U0010ffff"), ("bf_depois_de_c2", "\u00bf")]],
+    *[(f"utf8_{nome}", f"insere 1 {texto}\ntamanho\n", "0 of 100\n",
+       recusa(1, "name holds a control character"), 1)
+      for nome, texto in [("longo_de_tres", "A\udce0\udc80\udc80"),
+                          ("surrogate", "A\udced\udca0\udc80"),
+                          ("longo_de_quatro", "A\udcf0\udc80\udc80\udc80"),
+                          ("alem_de_10ffff", "A\udcf4\udc90\udc80\udc80"),
+                          ("lider_f5", "A\udcf5\udc80\udc80\udc80"),
+                          ("terceiro_byte_ascii", "\u00e9Z\udce2\udc82A"),
+                          ("9f_solto", "A\udc9f")]],
+    ("nome_de_30_bytes_o_ultimo_controle", f"insere 1 {'x' * 29}\x01\ntamanho\n", "0 of 100\n",
+     recusa(1, "name longer than 29 bytes"), 1),
     ("c1_citado_byte_a_byte", "fo\u009bo\nx\udc9by\n\udcc2\n", "",
      recusa(1, "unknown command 'fo\\xC2\\x9Bo'; ajuda lists them") +
      recusa(2, "unknown command 'x\\x9By'; ajuda lists them") +
@@ -354,6 +387,13 @@ class Programa(unittest.TestCase):
         self.assertEqual(feito.stderr.decode(),
                          f"fila_triagem: cannot write the output: {os.strerror(errno.EBADF)}\n")
 
+    def test_saida_cheia_para_no_primeiro_erro(self):
+        with open("/dev/full", "wb") as cheio:
+            feito = roda(entrada=b"tamanho\ntamanho\n", stdout=cheio)
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stderr.decode(),
+                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
+
     def test_pipe_fechado_termina_por_sigpipe(self):
         leitura, escrita = os.pipe()
         os.close(leitura)
@@ -399,12 +439,29 @@ DIARIOS_RUINS = [
     ("fila_cheia", b"".join(b"insere 1 P%d\n" % i for i in range(101)), 2,
      danificado(101, "the queue is full (100 patients)"), None),
     ("byte_nulo", b"insere 5 A\x00na\n", 2, danificado(1, "line holds a NUL byte"), None),
-    ("byte_nulo_na_ultima_sem_fim", BASE + b"insere 1 \x00", 2,
-     danificado(3, "line holds a NUL byte"), None),
+    # A last line without its end is a torn write, whatever it holds: the
+    # zeros some file systems leave after a power cut, a NUL, a long line.
+    ("byte_nulo_na_ultima_sem_fim", BASE + b"insere 1 \x00", 0,
+     diario(": line 3 has no line end, as a crash leaves it: its 10 bytes were cut off") +
+     repostas(2, 2, "'insere 3 Bia'"), BASE),
+    ("cauda_de_zeros", b"insere 1 A\n" + b"\x00" * 8, 0,
+     diario(": line 2 has no line end, as a crash leaves it: its 8 bytes were cut off") +
+     repostas(1, 1, "'insere 1 A'"), b"insere 1 A\n"),
     ("linha_longa", BASE + b"insere 1 " + b"x" * 1100 + b"\n", 2,
      danificado(3, "line longer than 1024 bytes"), None),
-    ("linha_longa_sem_fim", BASE + b"x" * 1100, 2, danificado(3, "line longer than 1024 bytes"),
+    ("linha_longa_sem_fim", BASE + b"x" * 1100, 0,
+     diario(": line 3 has no line end, as a crash leaves it: its 1100 bytes were cut off") +
+     repostas(2, 2, "'insere 3 Bia'"), BASE),
+    ("zeros_numa_linha_completa", BASE + b"\x00\x00\n", 2, danificado(3, "line holds a NUL byte"),
      None),
+    # A crash between the sync of the change that emptied the queue and the
+    # emptying of the journal.
+    ("fila_vazia_no_fim", b"insere 1 A\nretira\n", 0,
+     repostas(2, 0, "'retira', which called 'A' (priority 1)"), b""),
+    ("chamado_so_na_ultima", b"insere 1 A\nretira\ninsere 2 B\n", 0,
+     repostas(3, 1, "'insere 2 B'"), b"insere 1 A\nretira\ninsere 2 B\n"),
+    ("marca_de_ordem_de_bytes", b"\xef\xbb\xbf" + BASE, 2,
+     danificado(1, "unknown command '\\xEF\\xBB\\xBFinsere'; ajuda lists them"), None),
     *[(f"nao_muda_{nome}", BASE + linha, 2, danificado(3, "not a change to the queue"), None)
       for nome, linha in (("lista", b"lista\n"), ("sai", b"sai\ninsere 1 C\n"),
                           ("linha_em_branco", b"\n"), ("comentario", b"# coment\n"))],
@@ -472,7 +529,10 @@ class Diario(unittest.TestCase):
                 self.assertEqual(self.conteudo(), conteudo if depois is None else
                                  depois + b"insere 1 Zoe\n")
                 if depois is not None:
-                    self.assertEqual(feito.stdout, roda(entrada=depois + b"heap\n").stdout)
+                    # The heap the journal left gives, its retira's results aside.
+                    heap = roda(entrada=depois + b"heap\n").stdout.splitlines(keepends=True)
+                    self.assertEqual(feito.stdout,
+                                     b"".join(l for l in heap if re.match(rb"\d+\) ", l)))
                 else:
                     self.assertEqual(feito.stdout, b"")
 
@@ -502,6 +562,9 @@ class Diario(unittest.TestCase):
         self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
         self.assertTrue(feito.stderr.decode().startswith(
             "fila_triagem: cannot open the journal 'diario': "), feito.stderr)
+        if not WINDOWS:
+            self.assertEqual(feito.stderr.decode(), "fila_triagem: cannot open the journal "
+                             f"'diario': {os.strerror(errno.EISDIR)}\n")
 
     @unittest.skipIf(WINDOWS, "POSIX devices")
     def test_um_dispositivo_nao_e_diario(self):
@@ -539,10 +602,53 @@ class Diario(unittest.TestCase):
             1, f"cannot keep the change in the journal 'diario': {os.strerror(errno.EFBIG)}"))
         self.assertEqual(self.conteudo(), BASE)
 
+    @unittest.skipIf(WINDOWS, "POSIX resource limits")
+    def test_limite_de_tamanho_com_sigxfsz_padrao(self):
+        """Past the limit the system would kill the console by SIGXFSZ, a
+        torn line left: it is ignored, and the write refused as for a full
+        disk."""
+        self.escreve(BASE)
+
+        def limite():
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 2, len(BASE) + 2))
+
+        feito = self.roda(b"retira\nconsulta\n", preexec_fn=limite)
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
+        self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") + recusa(
+            1, f"cannot keep the change in the journal 'diario': {os.strerror(errno.EFBIG)}"))
+        self.assertEqual(self.conteudo(), BASE)
+
+    @unittest.skipIf(WINDOWS, "POSIX resource limits")
+    def test_lote_que_falha_e_recusado_inteiro(self):
+        """Lines waiting together are kept by one write and one sync: when
+        that fails, no result of theirs is printed and the journal is cut
+        back to where the batch started."""
+        self.escreve(BASE)
+
+        def limite():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 20, len(BASE) + 20))
+
+        feito = self.roda(b"retira\ninsere 1 Caio\nconsulta\nretira\n", preexec_fn=limite)
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
+        self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") +
+                         "fila_triagem: lines 1 to 4: cannot keep the changes in the journal "
+                         f"'diario': {os.strerror(errno.EFBIG)}\n")
+        self.assertEqual(self.conteudo(), BASE)
+
     @unittest.skipIf(WINDOWS, "POSIX signals")
     def test_morto_a_qualquer_momento(self):
-        """SIGKILL at random moments: what comes back is what was acknowledged,
-        or that and the change in flight."""
+        """SIGKILL at random moments, the script piped in whole: what comes
+        back is what was acknowledged plus a prefix of the batch in flight;
+        and so with a console that rewrites its journal as soon as it can."""
+        for programa in (TRIAGEM, REESCREVE):
+            if not programa:
+                continue
+            with self.subTest(programa=os.path.basename(programa)):
+                self.morto_a_qualquer_momento(programa)
+                os.remove(self.caminho)
+
+    def morto_a_qualquer_momento(self, programa):
         sorte = random.Random(16)
         nomes = ["Ana", "Bia", "Caio", "Davi"]
         prioridades = [-2147483648, 2147483647, 0, 1, 1, 2, 3]
@@ -555,14 +661,27 @@ class Diario(unittest.TestCase):
                 return f"remove {sorte.choice(nomes)}"
             return f"{verbo} {sorte.choice(prioridades)} {sorte.choice(nomes)}"
 
-        def heap_de(linhas):
-            saida = roda(entrada="".join(l + "\n" for l in linhas).encode() + b"heap\n").stdout
-            return [l for l in saida.decode().splitlines() if re.match(r"\d+\) ", l)]
+        def roda_com(entrada, diario="diario"):
+            return subprocess.run([*EMULADOR, programa, "-d", diario], input=entrada,
+                                  cwd=self.pasta, capture_output=True, timeout=120)
 
-        mantidas, no_meio = [], 0
+        copia = os.path.join(self.pasta, "copia")
+
+        def heaps_depois(mudancas):
+            """The heap after each number of the changes, from the journal as it was."""
+            roteiro = "heap\ntamanho\n" + "".join(f"{m}\nheap\ntamanho\n" for m in mudancas)
+            saida = roda_com(roteiro.encode(), "copia").stdout.decode()
+            return [[l for l in b.splitlines() if re.match(r"\d+\) ", l)]
+                    for b in re.split(r"\d+ of 100\n", saida)[:-1]]
+
+        no_meio = 0
         for _ in range(40):
-            mudancas = [mudanca() for _ in range(200)]
-            processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+            if os.path.exists(self.caminho):
+                shutil.copyfile(self.caminho, copia)
+            elif os.path.exists(copia):
+                os.remove(copia)
+            mudancas = [mudanca() for _ in range(1000)]
+            processo = subprocess.Popen([*EMULADOR, programa, "-d", "diario"], cwd=self.pasta,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
             # Started and replayed once it answers.
@@ -580,14 +699,444 @@ class Diario(unittest.TestCase):
             processo.stdin.close()
             processo.stdout.close()
 
-            feito = self.roda(b"heap\n")
+            feito = roda_com(b"heap\n")
             self.assertEqual(feito.returncode, 0, feito.stderr)
             agora = feito.stdout.decode().splitlines()
-            antes = heap_de(mantidas + mudancas[:feitas])
-            com_a_seguinte = heap_de(mantidas + mudancas[:feitas + 1])
-            self.assertIn(agora, (antes, com_a_seguinte))
-            mantidas += mudancas[:feitas + (agora != antes)]
+            heaps = heaps_depois(mudancas)
+            self.assertEqual(len(heaps), len(mudancas) + 1)
+            self.assertIn(agora, heaps[feitas:])
         self.assertGreater(no_meio, 0, "no kill came in the middle of the changes")
+
+    @unittest.skipIf(WINDOWS, "POSIX files")
+    def test_removido_ou_renomeado_enquanto_roda(self):
+        """A change kept in a file that the journal's name no longer names
+        would not come back: it is refused as not kept, and the console
+        stops."""
+        antigo = os.path.join(self.pasta, "antigo")
+        casos = [
+            ("removido", lambda: os.remove(self.caminho), None),
+            ("renomeado", lambda: os.rename(self.caminho, antigo), antigo),
+            ("trocado", lambda: (os.rename(self.caminho, antigo), self.escreve(b"insere 9 Zoe\n")),
+             antigo),
+        ]
+        for nome, faz, onde in casos:
+            with self.subTest(nome):
+                for caminho in (self.caminho, antigo):
+                    if os.path.exists(caminho):
+                        os.remove(caminho)
+                processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE)
+                processo.stdin.write(b"insere 1 A\ntamanho\n")
+                processo.stdin.flush()
+                self.assertEqual(processo.stdout.readline(), b"1 of 100\n")
+                faz()
+                saida, erros = processo.communicate(b"insere 2 B\ntamanho\n", timeout=60)
+                self.assertEqual((saida, processo.returncode), (b"", 1))
+                self.assertEqual(erros.decode(), recusa(
+                    3, "cannot keep the change in the journal 'diario': it was removed or replaced"))
+                if onde is not None:
+                    with open(onde, "rb") as arquivo:
+                        self.assertEqual(arquivo.read(), b"insere 1 A\n")
+                if nome == "trocado":
+                    self.assertEqual(self.conteudo(), b"insere 9 Zoe\n")
+                else:
+                    self.assertFalse(os.path.exists(self.caminho))
+
+    @unittest.skipIf(WINDOWS, "POSIX files")
+    def test_o_mesmo_arquivo_que_a_entrada_ou_a_saida(self):
+        """The console would read back its own lines, or write into its
+        journal: it refuses at once, the file as it was."""
+        def abre(modo):
+            return lambda: open(self.caminho, modo)
+
+        # (name, arguments, standard input, output, errors, the stream named)
+        casos = [
+            ("como_arquivo", ["-d", "diario", "diario"], None, None, None, "the input"),
+            ("na_entrada", ["-d", "diario"], abre("rb"), None, None, "the input"),
+            ("dev_stdin", ["-d", "/dev/stdin"], abre("rb"), None, None, "the input"),
+            ("na_saida", ["-d", "diario"], None, abre("ab"), None, "standard output"),
+            ("nos_erros", ["-d", "diario"], None, None, abre("ab"), "standard error"),
+        ]
+        for nome, args, entrada_, saida, erros, fluxo in casos:
+            with self.subTest(nome):
+                self.escreve(BASE)
+                abertos = [f() if f else None for f in (entrada_, saida, erros)]
+                try:
+                    feito = subprocess.run(
+                        [*EMULADOR, TRIAGEM, *args], cwd=self.pasta, timeout=60,
+                        input=None if abertos[0] else b"retira\n", stdin=abertos[0],
+                        stdout=abertos[1] or subprocess.PIPE, stderr=abertos[2] or subprocess.PIPE)
+                finally:
+                    for f in abertos:
+                        if f:
+                            f.close()
+                mensagem = (f"fila_triagem: journal '{args[1]}' is the same file as {fluxo}: "
+                            "left as it is\n").encode()
+                self.assertEqual(feito.returncode, 2)
+                if abertos[2]:
+                    self.assertEqual(self.conteudo(), BASE + mensagem)
+                else:
+                    self.assertEqual(feito.stderr, mensagem)
+                    self.assertEqual(self.conteudo(), BASE)
+
+    @unittest.skipIf(WINDOWS, "POSIX files")
+    def test_nada_tocado_quando_a_partida_e_recusada(self):
+        """Refused before it starts, the console leaves the journal as it
+        was, or leaves none."""
+        pendente = os.path.join(self.pasta, "alvo")
+        # (name, journal's content or None, arguments, status, standard error's start)
+        casos = [
+            ("entrada_pasta_diario_novo", None, ["-d", "diario", self.pasta], 2,
+             f"fila_triagem: cannot read '{self.pasta}': {os.strerror(errno.EISDIR)}\n"),
+            ("entrada_pasta_cauda_rasgada", BASE + b"ins", ["-d", "diario", self.pasta], 2,
+             f"fila_triagem: cannot read '{self.pasta}': {os.strerror(errno.EISDIR)}\n"),
+            ("traco", None, ["-d", "-"], 2, "fila_triagem: standard input cannot be a JOURNAL "
+             "(./- names a file '-')\nusage:"),
+            ("link_pendente", "link", ["-d", "diario"], 2,
+             "fila_triagem: cannot open the journal 'diario': a symbolic link to a missing file\n"),
+            ("pasta_que_falta", None, ["-d", "nada/diario"], 2,
+             "fila_triagem: cannot open the journal 'nada/diario': "
+             f"{os.strerror(errno.ENOENT)}\n"),
+        ]
+        for nome, conteudo, args, estado, erros in casos:
+            with self.subTest(nome):
+                if os.path.lexists(self.caminho):
+                    os.remove(self.caminho)
+                if conteudo == "link":
+                    os.symlink(pendente, self.caminho)
+                elif conteudo is not None:
+                    self.escreve(conteudo)
+                feito = roda(args, entrada=b"insere 1 A\n", cwd=self.pasta)
+                self.assertEqual((feito.stdout, feito.returncode), (b"", estado))
+                self.assertTrue(feito.stderr.decode().startswith(erros), feito.stderr)
+                self.assertEqual(sorted(os.listdir(self.pasta)),
+                                 [] if conteudo is None else ["diario"])
+                if conteudo == "link":
+                    self.assertEqual(os.readlink(self.caminho), pendente)
+                elif conteudo is not None:
+                    self.assertEqual(self.conteudo(), conteudo)
+
+    @unittest.skipIf(WINDOWS, "POSIX processes")
+    def test_dois_consoles_criam_o_mesmo_diario(self):
+        """Two consoles started at once on a missing journal: one runs, the
+        other says the journal is in use."""
+        for _ in range(40):
+            if os.path.exists(self.caminho):
+                os.remove(self.caminho)
+            processos = [subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE) for _ in range(2)]
+            # The loser ends at once; the winner waits for its input.
+            perdedor = None
+            while perdedor is None:
+                perdedor = next((p for p in processos if p.poll() is not None), None)
+                time.sleep(0.001)
+            vencedor = processos[1 - processos.index(perdedor)]
+            _, erros = perdedor.communicate(timeout=60)
+            self.assertEqual((erros.decode(), perdedor.returncode),
+                             ("fila_triagem: journal 'diario' is in use by another console\n", 2))
+            saida, erros = vencedor.communicate(b"insere 1 A\ntamanho\n", timeout=60)
+            self.assertEqual((saida, erros, vencedor.returncode), (b"1 of 100\n", b"", 0))
+            self.assertEqual(self.conteudo(), b"insere 1 A\n")
+
+    @unittest.skipIf(WINDOWS, "POSIX files")
+    def test_reescrito_quando_cresce(self):
+        """A journal many times longer than its queue is rewritten, at start
+        and as it grows, as one insere per waiting patient, in the order that
+        rebuilds the same array; the heap is the same before and after."""
+        historia = b"insere 2 Ana\ninsere 2 Bia\ninsere 2 Caio\n" + b"altera 1 Ana\naltera 2 Ana\n" * 40
+        self.escreve(historia)
+        antes = roda(entrada=historia + b"heap\n").stdout
+        feito = self.roda(b"heap\n")
+        self.assertEqual((feito.stdout, feito.returncode), (antes, 0))
+        self.assertEqual(feito.stderr.decode(), repostas(83, 3, "'altera 2 Ana'"))
+        reescrito = self.conteudo()
+        self.assertEqual(reescrito.count(b"\n"), 3)
+        self.assertEqual(roda(entrada=reescrito + b"heap\n").stdout, antes)
+        self.assertEqual(sorted(os.listdir(self.pasta)), ["diario"])
+        self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o644 & ~self.mascara())
+        # Grown again past four lines per patient and the allowance of 64.
+        mais = b"altera 1 Bia\naltera 2 Bia\n" * 40
+        depois = roda(entrada=historia + mais + b"heap\n").stdout
+        feito = self.roda(mais + b"heap\n")
+        self.assertEqual((feito.stdout, feito.returncode), (depois, 0))
+        self.assertLessEqual(self.conteudo().count(b"\n"), 4 * 3 + 64)
+        self.assertEqual(roda(entrada=self.conteudo() + b"heap\n").stdout, depois)
+        # The rewritten file is appended to as the journal was: emptied, it
+        # starts again at its first byte. The listing ends the batch that
+        # empties the queue.
+        self.escreve(historia)
+        feito = self.roda(b"retira\nretira\nretira\nheap\ninsere 1 Zoe\n")
+        self.assertEqual(feito.returncode, 0)
+        self.assertEqual(self.conteudo(), b"insere 1 Zoe\n")
+
+    @unittest.skipIf(WINDOWS, "not rewritten on Windows")
+    def test_regra_da_reescrita(self):
+        """Rewritten past four lines per patient plus 64, not at that."""
+        for linhas, reescrito in ((4 + 64, False), (4 + 65, True)):
+            with self.subTest(linhas=linhas):
+                historia = b"insere 1 Ana\n"
+                historia += b"".join(b"altera %d Ana\n" % (2 + i % 2) for i in range(linhas - 2))
+                historia += b"altera 1 Ana\n"
+                self.escreve(historia)
+                feito = self.roda(b"tamanho\n")
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                self.assertEqual(self.conteudo(), b"insere 1 Ana\n" if reescrito else historia)
+
+    def test_cada_resposta_sem_esperar(self):
+        """A program that waits for each answer gets it before the console
+        reads on, whatever it sent before."""
+        processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+        try:
+            for linhas, resposta in ((b"insere 1 Alexandrina Souza\ntamanho\n", b"1 of 100\n"),
+                                     (b"tamanho\n", b"1 of 100\n"), (b"retira\n",
+                                     entrada(1, "Alexandrina Souza").encode())):
+                os.write(processo.stdin.fileno(), linhas)
+                prontos = select.select([processo.stdout], [], [], 20)[0]
+                self.assertTrue(prontos, f"no answer to {linhas!r}")
+                self.assertEqual(processo.stdout.readline().replace(b"\r\n", b"\n"), resposta)
+        finally:
+            processo.kill()
+            processo.wait()
+            processo.stdin.close()
+            processo.stdout.close()
+
+    def test_lote_guarda_a_ordem_das_recusas(self):
+        """Held and printed together, results and refusals keep their order
+        when both streams go to one file."""
+        feito = self.roda(b"insere 1 A\nconsulta\nxyz\nconsulta\n", stderr=subprocess.STDOUT)
+        self.assertEqual(feito.stdout.decode(), entrada(1, "A") +
+                         recusa(3, "unknown command 'xyz'; ajuda lists them") + entrada(1, "A"))
+
+    def mascara(self):
+        atual = os.umask(0)
+        os.umask(atual)
+        return atual
+
+    @unittest.skipIf(WINDOWS, "POSIX files")
+    def test_reescrita_guarda_o_link(self):
+        """A journal reached through a symbolic link is rewritten where the
+        link leads, and the link stays."""
+        alvo = os.path.join(self.pasta, "alvo")
+        with open(alvo, "wb") as arquivo:
+            arquivo.write(b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40)
+        os.symlink("alvo", self.caminho)
+        feito = self.roda(b"heap\n")
+        self.assertEqual((feito.stdout, feito.returncode), (lista((1, "Ana")).encode(), 0))
+        self.assertEqual(os.readlink(self.caminho), "alvo")
+        self.assertEqual(self.conteudo(), b"insere 1 Ana\n")
+        self.assertEqual(sorted(os.listdir(self.pasta)), ["alvo", "diario"])
+
+
+# LeakSanitizer cannot run under ptrace: a sanitized build is traced without it.
+SOB_STRACE = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+
+
+def chamadas(rastro, pasta):
+    """The journal's calls in an strace -y log: (call, file) for each call on
+    a file of pasta, the file as diario, novo (a rewrite's new file) or
+    pasta, and the failure injected, if any."""
+    vistas = []
+    for linha in rastro.splitlines():
+        m = re.match(r"\d+ +(\w+)\((.*)\) += (-?\d+)", linha)
+        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "flock", "fchmod",
+                                 "close", "unlink"):
+            continue
+        arquivos = re.findall(r"<([^>]*)>", m[2]) or re.findall(r'"([^"]*)"', m[2])
+        for arquivo in arquivos[:1]:
+            if arquivo == pasta:
+                vistas.append((m[1], "pasta"))
+            elif os.path.dirname(arquivo) == pasta:
+                nome = os.path.basename(arquivo)
+                vistas.append((m[1], "novo" if ".novo-" in nome else nome))
+    return vistas
+
+
+@unittest.skipUnless(STRACE, "strace cannot trace the console here")
+class Sistema(unittest.TestCase):
+    """The journal's system calls, seen and made to fail by strace: the
+    order of write, fsync, ftruncate and rename, and a retry after EINTR."""
+
+    def setUp(self):
+        self.pasta = os.path.realpath(tempfile.mkdtemp())
+        self.caminho = os.path.join(self.pasta, "diario")
+
+    def tearDown(self):
+        shutil.rmtree(self.pasta)
+
+    def escreve(self, conteudo):
+        with open(self.caminho, "wb") as arquivo:
+            arquivo.write(conteudo)
+
+    def conteudo(self):
+        with open(self.caminho, "rb") as arquivo:
+            return arquivo.read()
+
+    def rastreia(self, entrada, opcoes=(), args=()):
+        rastro = os.path.join(self.pasta, "..", os.path.basename(self.pasta) + ".rastro")
+        try:
+            feito = subprocess.run(
+                ["strace", "-f", "-y", "-o", rastro, *opcoes, TRIAGEM, "-d", self.caminho, *args],
+                input=entrada, capture_output=True, timeout=120, env=SOB_STRACE)
+            with open(rastro) as arquivo:
+                return feito, chamadas(arquivo.read(), self.pasta)
+        finally:
+            if os.path.exists(rastro):
+                os.remove(rastro)
+
+    def test_ordem_das_chamadas(self):
+        """Each sync where the promises need it, every descriptor closed, and
+        a rewrite locked before it takes the journal's name."""
+        reescrever = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
+        fim = [("close", "diario")]
+        # (name, journal before: its bytes, None for none or "fifo", input, status, calls)
+        casos = [
+            ("novo", None, b"insere 1 A\n", 0,
+             [("fchmod", "diario"), ("fsync", "diario"), ("fsync", "pasta"), ("close", "pasta"),
+              ("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+            ("um_lote", BASE, b"insere 1 A\nretira\ntamanho\n", 0,
+             [("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+            ("esvaziado", BASE, b"retira\nretira\n", 0,
+             [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
+              ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            ("esvaziado_na_partida", b"insere 1 A\nretira\n", b"", 0,
+             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            ("cauda_cortada", BASE + b"ins", b"", 0,
+             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            ("reescrito", reescrever, b"", 0,
+             [("flock", "diario"), ("fchmod", "novo"), ("write", "novo"), ("fsync", "novo"),
+              ("flock", "novo"), ("rename", "novo"), ("close", "diario"),
+              ("fsync", "pasta"), ("close", "pasta")] + fim),
+            ("fifo", "fifo", b"", 2, fim),
+            ("sincronia_que_falha", BASE, b"insere 1 A\n", 1,
+             [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
+              ("ftruncate", "diario"), ("fsync", "diario")] + fim,
+             ["-e", "inject=fsync:error=EIO:when=1", "-P", self.caminho]),
+        ]
+        for nome, antes, entrada_, estado, esperadas, *opcoes in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                if antes == "fifo":
+                    os.mkfifo(self.caminho)
+                elif antes is not None:
+                    self.escreve(antes)
+                feito, vistas = self.rastreia(entrada_, *opcoes)
+                self.assertEqual(feito.returncode, estado, feito.stderr)
+                self.assertEqual(vistas, esperadas)
+
+    def test_lote_tem_um_limite(self):
+        """A batch holds 256 lines at most: 513 changes waiting, three syncs."""
+        self.escreve(b"insere 1 A\n")
+        feito, vistas = self.rastreia(b"altera 2 A\naltera 1 A\n" * 256 + b"altera 2 A\ntamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(vistas.count(("fsync", "diario")), 3)
+        self.assertEqual(vistas.count(("write", "diario")), 3)
+
+    def test_falha_injetada(self):
+        """A real call made to fail: EINTR is retried; EIO refuses the change
+        and cuts back, and a cut back never lengthens the file."""
+        # (name, strace options, input, status, standard error, journal after)
+        casos = [
+            ("eintr_ao_escrever", ["-e", "inject=write:error=EINTR:when=1", "-P", self.caminho],
+             b"insere 1 Caio\ntamanho\n", 0, repostas(2, 2, "'insere 3 Bia'"),
+             BASE + b"insere 1 Caio\n"),
+            ("eintr_ao_ler", ["-e", "inject=pread64:error=EINTR:when=1", "-P", self.caminho],
+             b"tamanho\n", 0, repostas(2, 2, "'insere 3 Bia'"), BASE),
+            ("eio_ao_sincronizar", ["-e", "inject=fsync:error=EIO:when=1", "-P", self.caminho],
+             b"insere 1 Caio\ntamanho\n", 1, repostas(2, 2, "'insere 3 Bia'") + recusa(
+                 1, "cannot keep the change in the journal '" + self.caminho + "': " +
+                 os.strerror(errno.EIO)), BASE),
+            # Nothing written: the file is as long as it was, and cut back to that.
+            ("enospc_ao_escrever", ["-e", "inject=write:error=ENOSPC:when=1", "-P", self.caminho],
+             b"insere 1 Caio\ntamanho\n", 1, repostas(2, 2, "'insere 3 Bia'") + recusa(
+                 1, "cannot keep the change in the journal '" + self.caminho + "': " +
+                 os.strerror(errno.ENOSPC)), BASE),
+            ("eio_ao_cortar_a_cauda", ["-e", "inject=ftruncate:error=EIO", "-P", self.caminho],
+             b"tamanho\n", 2, f"fila_triagem: cannot cut the journal '{self.caminho}': "
+             f"{os.strerror(errno.EIO)}\n", BASE + b"ins"),
+            ("eio_ao_ler", ["-e", "inject=pread64:error=EIO:when=1", "-P", self.caminho],
+             b"tamanho\n", 2, f"fila_triagem: cannot read the journal '{self.caminho}': "
+             f"{os.strerror(errno.EIO)}\n", BASE),
+        ]
+        for nome, opcoes, entrada_, estado, erros, depois in casos:
+            with self.subTest(nome):
+                self.escreve(BASE + b"ins" if nome == "eio_ao_cortar_a_cauda" else BASE)
+                feito, _ = self.rastreia(entrada_, opcoes)
+                self.assertEqual(feito.stderr.decode().replace(self.caminho, "diario"),
+                                 erros.replace(self.caminho, "diario"))
+                self.assertEqual(feito.returncode, estado)
+                self.assertEqual(self.conteudo(), depois)
+
+    def test_falha_ao_ler_a_entrada(self):
+        roteiro = os.path.join(self.pasta, "roteiro")
+        with open(roteiro, "wb") as arquivo:
+            arquivo.write(b"insere 1 A\ntamanho\n")
+        # (name, error, standard output, standard error, status)
+        casos = [
+            ("eintr", "EINTR", b"1 of 100\n", "", 0),
+            ("eio", "EIO", b"", f"fila_triagem: cannot read '{roteiro}': {os.strerror(errno.EIO)}\n",
+             2),
+        ]
+        for nome, erro, saida, erros, estado in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                feito, _ = self.rastreia(b"", ["-e", f"inject=read:error={erro}:when=1", "-P",
+                                               roteiro], [roteiro])
+                self.assertEqual((feito.stdout, feito.stderr.decode(), feito.returncode),
+                                 (saida, erros, estado))
+
+    def test_pasta_que_nao_abre_ao_criar(self):
+        """The new journal's folder cannot be opened to sync it: the journal
+        is refused, with the reason, rather than kept unsynced."""
+        feito, _ = self.rastreia(b"insere 1 A\n",
+                                 ["-e", "inject=openat:error=EACCES", "-P", self.pasta])
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        self.assertEqual(feito.stderr.decode(), f"fila_triagem: cannot open the journal "
+                         f"'{self.caminho}': {os.strerror(errno.EACCES)}\n")
+
+    def test_reescrita_que_falha(self):
+        """The new file's sync fails: the journal goes on as it was, whole,
+        and the new file is removed."""
+        historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
+        self.escreve(historia)
+        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=fsync:error=EIO:when=1"])
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
+            "'diario'", f"'{self.caminho}'") + f"fila_triagem: journal '{self.caminho}': cannot "
+            f"rewrite it shorter: {os.strerror(errno.EIO)}; it is kept as it is\n")
+        self.assertEqual(self.conteudo(), historia)
+        self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_corte_depois_de_encurtado_por_fora(self):
+        """Another program shortened the journal; then a sync fails. Cutting
+        back to the length remembered would fill the file with zeros: it is
+        left as it is, and the message says the change may come back."""
+        self.escreve(BASE)
+        rastro = os.path.join(self.pasta, "..", os.path.basename(self.pasta) + ".rastro")
+        processo = subprocess.Popen(
+            ["strace", "-f", "-o", rastro, "-e", "inject=fsync:error=EIO:when=2", "-P",
+             self.caminho, TRIAGEM, "-d", self.caminho], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=SOB_STRACE)
+        try:
+            processo.stdin.write(b"insere 1 Caio\ntamanho\n")
+            processo.stdin.flush()
+            self.assertEqual(processo.stdout.readline(), b"3 of 100\n")
+            os.truncate(self.caminho, len(b"insere 5 Ana\n"))
+            saida, erros = processo.communicate(b"insere 2 Davi\ntamanho\n", timeout=60)
+        finally:
+            if os.path.exists(rastro):
+                os.remove(rastro)
+        self.assertEqual((saida, processo.returncode), (b"", 1))
+        self.assertEqual(erros.decode().splitlines()[-1], recusa(
+            3, f"cannot keep the change in the journal '{self.caminho}': "
+            f"{os.strerror(errno.EIO)}, and it could not be cut back: it may come back when the "
+            "journal is replayed").rstrip("\n"))
+        self.assertEqual(self.conteudo(), b"insere 5 Ana\ninsere 2 Davi\n")
 
 
 def le_ate(descritor, fim, prazo=20):

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+// The journal on a POSIX system.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "diario.h"
+
+namespace {
+
+// The folder that holds the name caminho.
+std::string pasta_de(const std::string &caminho) {
+    const std::size_t barra = caminho.rfind('/');
+    return barra == std::string::npos ? "." : barra == 0 ? "/" : caminho.substr(0, barra);
+}
+
+// The folder holds a new file's name: without its sync a power cut could
+// lose the file, and every change kept in it.
+int sincroniza_pasta_de(const std::string &caminho) {
+    const int fd = open(pasta_de(caminho).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int erro = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return erro;
+}
+
+class ArquivoDiario final : public Armazem {
+public:
+    ArquivoDiario(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
+    ~ArquivoDiario() override {
+        if (fd_ >= 0) close(fd_);
+        // A new file that never took the journal's name holds nothing of it.
+        if (!temporario_.empty()) unlink(temporario_.c_str());
+    }
+    ArquivoDiario(const ArquivoDiario &) = delete;
+    ArquivoDiario &operator=(const ArquivoDiario &) = delete;
+
+    // flock, not fcntl: a record lock would go as soon as any descriptor of
+    // the file is closed, and the system drops either kind when we die.
+    int tranca() override { return flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
+    int le(char *destino, std::size_t n, std::size_t &lidos) override {
+        ssize_t r;
+        while ((r = pread(fd_, destino, n, static_cast<off_t>(lido_))) < 0 && errno == EINTR) {
+        }
+        if (r < 0) return errno;
+        lidos = static_cast<std::size_t>(r);
+        lido_ += lidos;
+        return 0;
+    }
+    int acrescenta(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t r = write(fd_, bytes.data(), bytes.size());
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return errno;
+            bytes.remove_prefix(static_cast<std::size_t>(r));
+        }
+        return 0;
+    }
+    int sincroniza() override { return fsync(fd_) == 0 ? 0 : errno; }
+    int corta(std::uint64_t tamanho) override {
+        struct stat estado;
+        if (fstat(fd_, &estado) != 0) return errno;
+        if (static_cast<std::uint64_t>(estado.st_size) < tamanho) return diario_encurtado;
+        return ftruncate(fd_, static_cast<off_t>(tamanho)) == 0 ? 0 : errno;
+    }
+    int confere_nome() override {
+        struct stat aberto, nomeado;
+        if (fstat(fd_, &aberto) != 0) return errno;
+        if (stat(caminho_.c_str(), &nomeado) != 0)
+            return errno == ENOENT ? diario_substituido : errno;
+        if (aberto.st_nlink == 0 || aberto.st_dev != nomeado.st_dev ||
+            aberto.st_ino != nomeado.st_ino)
+            return diario_substituido;
+        return 0;
+    }
+    bool mesmo_arquivo(int descritor) override {
+        struct stat nosso, outro;
+        return fstat(fd_, &nosso) == 0 && fstat(descritor, &outro) == 0 &&
+               nosso.st_dev == outro.st_dev && nosso.st_ino == outro.st_ino;
+    }
+
+    int cria_substituto(std::unique_ptr<Armazem> &novo) override {
+        // Beside the file itself, not a symbolic link to it, so that the
+        // rename replaces the file and leaves the link as it was.
+        char *real = realpath(caminho_.c_str(), nullptr);
+        if (real == nullptr) return errno;
+        const std::string destino = real;
+        std::free(real);
+        // A name of its own each time: a file of the user's is never taken.
+        std::string molde = destino + ".novo-XXXXXX";
+        const int fd = mkstemp(molde.data());
+        if (fd < 0) return errno;
+        auto arquivo = std::make_unique<ArquivoDiario>(fd, caminho_);
+        arquivo->temporario_ = molde;
+        arquivo->destino_ = destino;
+        // Appended to, as the journal it becomes: a write after a cut back
+        // goes at the new end, not past it.
+        if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, O_APPEND) != 0) return errno;
+        // The mode its owner gave the journal.
+        struct stat estado;
+        if (fstat(fd_, &estado) != 0) return errno;
+        if (fchmod(fd, estado.st_mode & 07777) != 0) return errno;
+        novo = std::move(arquivo);
+        return 0;
+    }
+    int substitui(Armazem &outro) override {
+        auto &novo = static_cast<ArquivoDiario &>(outro);
+        if (rename(novo.temporario_.c_str(), novo.destino_.c_str()) != 0) return errno;
+        novo.temporario_.clear();
+        close(fd_);
+        fd_ = novo.fd_;
+        novo.fd_ = -1;
+        destino_ = novo.destino_;
+        return 0;
+    }
+    int sincroniza_pasta() override {
+        return sincroniza_pasta_de(destino_.empty() ? caminho_ : destino_);
+    }
+
+private:
+    int fd_;
+    std::string caminho_;     // the journal's name, as given
+    std::string temporario_;  // a new file's own name, until it takes the journal's
+    std::string destino_;     // the file the journal's name resolves to, once rewritten
+    std::uint64_t lido_ = 0;
+};
+
+// O_NONBLOCK, so that a FIFO named by mistake does not hang the open.
+constexpr int modo_de_abrir = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Opens caminho, creating it when missing: fd, and whether it was created.
+// Two consoles may start at once on a missing journal: the one that does
+// not create it opens the one the other created, and finds it locked.
+int abre_ou_cria(const char *caminho, int &fd, bool &criado, std::string &problema) {
+    for (int tentativa = 0; tentativa < 100; tentativa++) {
+        fd = open(caminho, modo_de_abrir);
+        if (fd >= 0) return 0;
+        if (errno != ENOENT) return errno;
+        fd = open(caminho, modo_de_abrir | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            criado = true;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+        // Missing, and yet there: a symbolic link to nothing, or a file
+        // made and removed again in between.
+        struct stat estado;
+        if (lstat(caminho, &estado) == 0 && S_ISLNK(estado.st_mode) &&
+            stat(caminho, &estado) != 0) {
+            problema = "a symbolic link to a missing file";
+            return EEXIST;
+        }
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema) {
+    int fd = -1;
+    bool criado = false;
+    if (const int erro = abre_ou_cria(caminho, fd, criado, problema); erro != 0) {
+        if (problema.empty()) problema = std::strerror(erro);
+        return nullptr;
+    }
+    struct stat estado;
+    if (fstat(fd, &estado) != 0 || !S_ISREG(estado.st_mode)) {
+        close(fd);
+        problema = "not a regular file";
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto diario = std::make_unique<ArquivoDiario>(fd, caminho);
+    if (criado) {
+        // Owner only whatever the umask: the journal holds patients' names.
+        int erro = fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+        if (erro == 0) erro = diario->sincroniza();
+        if (erro == 0) erro = sincroniza_pasta_de(caminho);
+        if (erro != 0) {
+            problema = std::strerror(erro);
+            return nullptr;
+        }
+    }
+    return diario;
+}
+
+int descritor_de(std::FILE *arquivo) { return fileno(arquivo); }
+
+int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos) {
+    ssize_t r;
+    while ((r = read(descritor, destino, n)) < 0 && errno == EINTR) {
+    }
+    if (r < 0) return errno;
+    lidos = static_cast<std::size_t>(r);
+    return 0;
+}
