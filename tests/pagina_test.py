@@ -189,7 +189,7 @@ class Pagina(unittest.TestCase):
                 .filter(e => e.textContent.trim())
                 .map(e => [e.tagName + '#' + e.id, cor(e), fundo(e)])
                 .concat([...document.querySelectorAll('#arvore g.no')].map(g =>
-                    ['no', svg(g.querySelector('text'), 'fill'), svg(g.querySelector('circle'), 'fill')]));""")
+                    ['no', svg(g.querySelector('text'), 'fill'), svg(g.querySelector('rect'), 'fill')]));""")
         for nome, cor, fundo in pares:
             with self.subTest(nome):
                 self.assertGreaterEqual(contraste(cor, fundo), 4.5, (cor, fundo))
