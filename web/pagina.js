@@ -239,6 +239,8 @@ function desenhaArray(ol, array, movendo) {
   });
 }
 
+const SAI = "sai ends fila_triagem; on this page it ends only the script it is in, and the page goes on.";
+
 const linhasDe = (texto) => texto.split("\n").filter((l, i, todas) => l !== "" || i < todas.length - 1);
 
 // A short account of a command's answer for screen readers: a listing of
@@ -364,8 +366,9 @@ class Pagina {
       if (feito.saiu) {
         const deixadas = this.roteiro.length;
         this.roteiro = [];
-        this.$("aviso").textContent = `sai ends fila_triagem; here it ends the script: ` +
-          `${deixadas} ${deixadas === 1 ? "line" : "lines"} after it not run. The page goes on.`;
+        this.mostraResposta(this.$("saida").textContent, this.$("recusa").textContent,
+          `${SAI} The ${deixadas} ${deixadas === 1 ? "line" : "lines"} after it in the script ` +
+          `${deixadas === 1 ? "was" : "were"} not run.`);
         break;
       }
       if (this.passos.length > 1 && !this.menosMovimento()) {
@@ -475,7 +478,7 @@ class Pagina {
     }
     const depois = this.console.array();
     const saida = UTF8.decode(feito.saida), erros = UTF8.decode(feito.erros);
-    this.mostraResposta(saida, erros, "");
+    this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
     // A state is a queue: a line that changes nothing, refused or not, makes none.
     if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave))
       this.acrescenta(bytes, saida, erros);
@@ -566,7 +569,7 @@ class Pagina {
     if (focado && focado.disabled) {
       const controles = [...document.querySelectorAll("input, button")];
       const depois = controles.slice(controles.indexOf(focado) + 1);
-      (depois.find((c) => !c.disabled && c.type === "button") || $("comando")).focus();
+      (depois.find((c) => !c.disabled && c.tagName === "BUTTON") || $("comando")).focus();
     }
   }
 
