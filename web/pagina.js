@@ -164,6 +164,8 @@ function curto(nome) {
   return letras.length <= LETRAS_NO_NO ? nome : letras.slice(0, LETRAS_NO_NO - 1).join("") + "…";
 }
 
+const medidor = document.createElement("canvas").getContext("2d");
+
 // The tree at the body text's size, one unit a CSS pixel: each level's
 // nodes a slot apart, the slot as wide as the widest label, so that no
 // two labels meet; a tree wider than its box scrolls.
@@ -180,12 +182,16 @@ function desenhaArvore(svg, array, movendo) {
     elemento("text", { class: "nome" }, g).textContent = curto(e.nome);
     return { g, caixa };
   });
-  let larguraDoRotulo = 0, altura = 16;
+  // Measured on a canvas in the labels' own font: asking the SVG for each
+  // label's length would lay the page out once per label.
+  const fonte = getComputedStyle(grupos.length ? grupos[0].g.querySelector("text") : svg);
+  const altura = parseFloat(fonte.fontSize) * 1.2;
+  medidor.font = `${fonte.fontSize} ${fonte.fontFamily}`;
+  const mede = (texto) => medidor.measureText(texto).width;
+  let larguraDoRotulo = 0;
   for (const { g } of grupos) {
-    for (const t of g.querySelectorAll("text")) {
-      larguraDoRotulo = Math.max(larguraDoRotulo, t.getComputedTextLength());
-      altura = Math.max(altura, t.getBBox().height);
-    }
+    for (const t of g.querySelectorAll("text"))
+      larguraDoRotulo = Math.max(larguraDoRotulo, mede(t.textContent));
   }
   const vao = Math.ceil(Math.max(larguraDoRotulo + 16, 3 * altura));
   const nivelAltura = Math.ceil(4.5 * altura);
@@ -212,7 +218,7 @@ function desenhaArvore(svg, array, movendo) {
     posicao.setAttribute("y", -0.35 * altura);
     prioridade.setAttribute("y", 0.95 * altura);
     nome.setAttribute("y", 2.05 * altura);
-    const w = Math.max(prioridade.getComputedTextLength(), 2 * altura) + 10;
+    const w = Math.max(mede(prioridade.textContent), 2 * altura) + 10;
     for (const [a, v] of [["x", -w / 2], ["y", 0.15 * altura], ["width", w], ["height", 1.1 * altura]])
       caixa.setAttribute(a, v);
   });
@@ -383,9 +389,10 @@ class Pagina {
   // A command typed or clicked while a script runs: the rest of the
   // script runs first, unanimated, so that lines keep their order.
   interrompe() {
-    if (!this.roteiro.length) return;
+    if (document.body.dataset.roteiro !== "1") return;
     const resto = this.roteiro;
     this.roteiro = [];
+    document.body.dataset.roteiro = "";
     this.pausa();
     for (const l of resto) {
       if (this.comando(l, false).saiu) break;
@@ -513,7 +520,7 @@ class Pagina {
     this.passo = Math.min(this.passos.length - 1, this.passo + n);
     if (this.passo >= this.passos.length - 1) {
       this.pausa();
-      if (this.roteiro.length) setTimeout(() => this.segue(), this.intervalo());
+      if (document.body.dataset.roteiro === "1") setTimeout(() => this.segue(), this.intervalo());
     }
     this.mostra();
   }
@@ -546,9 +553,14 @@ class Pagina {
     const $ = this.$;
     const focado = document.activeElement;
     const { array, movendo, palavras } = this.mostrado();
-    desenhaArvore($("arvore"), array, movendo);
-    if (movendo >= 0) mostraNaCaixa($("caixa-arvore"), $("arvore"), movendo);
-    desenhaArray($("array"), array, movendo);
+    // A listing changes nothing drawn: the drawing is kept.
+    const desenho = movendo + "\n" + array.map((e) => e.chave).join("\n");
+    if (desenho !== this.desenho) {
+      this.desenho = desenho;
+      desenhaArvore($("arvore"), array, movendo);
+      if (movendo >= 0) mostraNaCaixa($("caixa-arvore"), $("arvore"), movendo);
+      desenhaArray($("array"), array, movendo);
+    }
     $("ordem").textContent = this.console.emOrdem();
     $("arvore-texto").textContent = this.console.arvore();
     $("arvore-descricao").textContent = array.length === 0 ? "The queue is empty."
@@ -591,6 +603,7 @@ class Pagina {
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },
       temReserva: () => this.reserva !== null,
+      pagina: this,
     };
   }
 }
