@@ -185,6 +185,16 @@ class Pagina(Base):
 
     def test_cores_com_contraste_aa(self):
         self.digita("insere 1 A", "insere 2 B", "xyz")
+        fundos = set()
+        for nome in ("light", "dark"):
+            with self.subTest(nome):
+                esquema(nome)
+                fundos.add(self.js("return getComputedStyle(document.body).backgroundColor"))
+                self.confere_contraste()
+        tela_normal()
+        self.assertEqual(len(fundos), 2, "the dark scheme is not followed")
+
+    def confere_contraste(self):
         pares = self.js("""
             const cor = (e) => getComputedStyle(e).color;
             const fundo = (e) => { for (; e; e = e.parentElement) {
@@ -226,15 +236,15 @@ def tela_normal():
     esquema("light")
 
 
-def enche(n):
-    """n entries with names of every length, priorities of every width
-    and ties, through the page's own command path."""
+def enche(ate, de=0):
+    """Entries de to ate - 1, with names of every length, priorities of
+    every width and ties, through the page's own command path."""
     NAVEGADOR.execute_script("""
-        for (let i = 0; i < arguments[0]; i++) {
+        for (let i = arguments[1]; i < arguments[0]; i++) {
           const nome = ('Paciente' + i + 'xyzwvutsrqponmlkjih').slice(0, 1 + (i * 7) % 29);
           const prio = i % 5 === 0 ? -2147483648 + i : (i * 37) % 13;
           fila.comando('insere ' + prio + ' ' + nome);
-        }""", n)
+        }""", ate, de)
 
 
 class Comportamento(Base):
@@ -593,6 +603,231 @@ class Memoria(Base):
         self.assertEqual(self.texto("recusa"), "fila_triagem: line 7: unknown command 'foo'; ajuda lists them\n")
         clica("volta")
         self.assertEqual(self.js("return fila.array()"), [[7, "Bo"], [5, "Ana"]])
+
+
+class Legibilidade(Base):
+    """Measured from the rendered page: every label in the tree and every
+    cell at least the body text's size, none overlapping another, none
+    cut; one column on a narrow screen; the moving node in view; the
+    answer next to the command line."""
+
+    TELAS = [("1280x960", 1280, 960, 1), ("375x812", 375, 812, 1), ("1280x960 at 200%", 1280, 960, 2),
+             ("375x812 at 200%", 375, 812, 2)]
+    ENTRADAS = [1, 7, 31, 100]
+
+    MEDE = """
+        const corpo = parseFloat(getComputedStyle(document.querySelector('p.nota')).fontSize);
+        const sobrepostos = (caixas) => {
+          const pares = [];
+          for (let i = 0; i < caixas.length; i++) for (let j = i + 1; j < caixas.length; j++) {
+            const a = caixas[i][1], b = caixas[j][1];
+            if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+                Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
+              pares.push(caixas[i][0] + ' / ' + caixas[j][0]);
+          }
+          return pares;
+        };
+        const rotulos = [...document.querySelectorAll('#arvore g.no text')];
+        const tamanho = (t) => parseFloat(getComputedStyle(t).fontSize) * t.getScreenCTM().a;
+        const celulas = [...document.querySelectorAll('#array li')];
+        const nomeDe = (t) => t.parentNode.dataset.posicao + ' ' + t.getAttribute('class');
+        return {
+          nos: document.querySelectorAll('#arvore g.no').length,
+          pequenos: rotulos.filter(t => tamanho(t) < corpo - 0.01).map(nomeDe),
+          sobrepostos: sobrepostos(rotulos.map(t => [nomeDe(t), t.getBoundingClientRect()])),
+          celulasPequenas: celulas.filter(l => parseFloat(getComputedStyle(l).fontSize) < corpo - 0.01).length,
+          celulasCortadas: celulas.filter(l => l.scrollWidth > l.clientWidth + 1 ||
+                                               l.scrollHeight > l.clientHeight + 1).map(l => l.textContent),
+          celulasSobrepostas: sobrepostos(celulas.map((l, k) => [k, l.getBoundingClientRect()])),
+          largura: document.documentElement.clientWidth,
+          caixa: document.getElementById('caixa-arvore').getBoundingClientRect().width,
+          ordem: document.getElementById('ordem').getBoundingClientRect().width,
+        };"""
+
+    def test_legivel_em_cada_tamanho(self):
+        for nome_tela, largura, altura, zoom in self.TELAS:
+            for nome_esquema in ("light", "dark"):
+                self.setUp()
+                tela(largura, altura, zoom)
+                esquema(nome_esquema)
+                feitas = 0
+                for n in self.ENTRADAS:
+                    enche(n, feitas)
+                    feitas = n
+                    with self.subTest(f"{nome_tela}, {nome_esquema}, {n} entries"):
+                        m = self.js(self.MEDE)
+                        self.assertEqual(m["nos"], n)
+                        self.assertEqual(m["pequenos"], [])
+                        self.assertEqual(m["sobrepostos"], [])
+                        self.assertEqual(m["celulasPequenas"], 0)
+                        self.assertEqual(m["celulasCortadas"], [])
+                        self.assertEqual(m["celulasSobrepostas"], [])
+                        # Narrow: one column, the tree's box across the page.
+                        if m["largura"] < 700:
+                            self.assertGreater(m["caixa"], m["largura"] - 72)
+                            self.assertGreater(m["ordem"], m["largura"] - 72)
+                tela_normal()
+
+    def test_o_no_que_se_move_fica_a_vista(self):
+        for nome_tela, largura, altura, zoom in self.TELAS:
+            for n in (31, 100):
+                with self.subTest(f"{nome_tela}, {n} entries"):
+                    self.setUp()
+                    tela(largura, altura, zoom)
+                    enche(n)
+                    for linha in ("retira", "insere 2147483647 Zacarias Figueiredo da Silva"):
+                        self.digita(linha)
+                        fora = []
+                        while True:
+                            fora += self.js("""const c = document.getElementById('caixa-arvore').getBoundingClientRect();
+                                return [...document.querySelectorAll('#arvore g.no.movendo')].filter(g => {
+                                  const r = g.getBoundingClientRect();
+                                  return r.left < c.left - 1 || r.right > c.right + 1 || r.top < c.top - 1 ||
+                                         r.bottom > c.bottom + 1; }).map(g => g.dataset.posicao)""")
+                            if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                                break
+                            clica("passo")
+                        self.assertEqual(fora, [])
+                    tela_normal()
+
+    def test_a_resposta_junto_da_linha_de_comando(self):
+        for nome_tela, largura, altura, zoom in self.TELAS:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("document.getElementById('comando').scrollIntoView()")
+                NAVEGADOR.find_element(By.ID, "retira").send_keys(Keys.ENTER)
+                self.assertTrue(self.texto("saida").startswith("Prio: "))
+                comando, resposta, vista = self.js("""
+                    const r = (i) => document.getElementById(i).getBoundingClientRect();
+                    return [r('comando').bottom, r('saida').top, innerHeight]""")
+                self.assertLess(resposta - comando, 40)
+                self.assertLess(resposta + 16, vista)
+                tela_normal()
+
+    def test_nome_longo_encurtado_com_o_nome_inteiro_a_mao(self):
+        nome = "Maximiliano Albuquerque Souza"
+        self.digita(f"insere 5 {nome}")
+        no = self.js("""const g = document.querySelector('#arvore g.no');
+            return [g.querySelector('text.nome').textContent, g.querySelector('title').textContent]""")
+        self.assertEqual(no, ["Maximil…", f"[0] 5 {nome}"])
+        self.assertEqual(self.js("return document.querySelector('#array li').textContent"), f"0: 5 {nome}")
+
+    def test_posicoes_dos_nos(self):
+        """Each node under its parent's slot, children left and right of it, a level lower."""
+        enche(31)
+        lugares = self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g => {
+            const r = g.querySelector('rect').getBoundingClientRect();
+            return [Number(g.dataset.posicao), r.left + r.width / 2, r.top]; })""")
+        x = {k: (cx, y) for k, cx, y in lugares}
+        for k in range(1, 31):
+            pai = (k - 1) // 2
+            with self.subTest(k):
+                self.assertGreater(x[k][1], x[pai][1] + 20)
+                if k % 2:
+                    self.assertLess(x[k][0], x[pai][0])
+                else:
+                    self.assertGreater(x[k][0], x[pai][0])
+                self.assertAlmostEqual(x[k][0], x[pai][0] - (x[2 * pai + 2][0] - x[pai][0]) * (1 if k % 2 else -1),
+                                       delta=1)
+        # Each level is one row, the levels evenly spaced.
+        for nivel in range(1, 5):
+            linha = [x[k][1] for k in range(2 ** nivel - 1, 2 ** (nivel + 1) - 1)]
+            self.assertEqual(len(set(round(y) for y in linha)), 1)
+        caixas = self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g => {
+            const r = g.querySelector('rect').getBoundingClientRect(),
+                  t = g.querySelector('text.prioridade').getBoundingClientRect();
+            return [t.left >= r.left && t.right <= r.right && t.top >= r.top - 1 && t.bottom <= r.bottom + 1]; })""")
+        self.assertTrue(all(c[0] for c in caixas), "a priority out of its box")
+
+
+class ParaTodos(Base):
+    """The keyboard, screen readers, axe-core."""
+
+    def ativo(self):
+        return self.js("return document.activeElement.id || document.activeElement.dataset.verbo")
+
+    def test_foco_quando_o_botao_se_desativa(self):
+        casos = [
+            ("the last Step", ["insere 1 A", "insere 2 B"], "passo", 1, "toca"),
+            ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "comando"),
+            ("Back to the first state", ["insere 1 A"], "volta", 1, "avanca"),
+            ("Forward to the last state", ["insere 1 A", "insere 2 B"], "avanca", 0, "insere"),
+        ]
+        for nome, linhas, botao, voltas, esperado in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                for _ in range(voltas if botao == "avanca" else 0):
+                    clica("volta")
+                if botao == "avanca":
+                    clica("volta")
+                elemento = NAVEGADOR.find_element(By.ID, botao)
+                while elemento.is_enabled():
+                    elemento.send_keys(Keys.ENTER)
+                self.assertEqual(self.ativo(), esperado)
+
+    def test_leitores_de_tela(self):
+        enche(100)
+        self.digita("heap")
+        estrutura = self.js("""
+            const svg = document.getElementById('arvore');
+            const descricao = document.getElementById(svg.getAttribute('aria-describedby'));
+            const vivos = [...document.querySelectorAll('[aria-live], [role=status]')];
+            return {
+              main: document.querySelectorAll('main').length,
+              descricao: descricao.textContent,
+              descricaoEmDetalhesFechados: !!descricao.closest('details:not([open])'),
+              vivos: vivos.map(e => [e.id, e.textContent.length]),
+              regioes: [...document.querySelectorAll('main section')].every(s =>
+                s.getAttribute('aria-labelledby') && document.getElementById(s.getAttribute('aria-labelledby'))),
+            }""")
+        self.assertEqual(estrutura["main"], 1)
+        self.assertTrue(estrutura["regioes"])
+        self.assertFalse(estrutura["descricaoEmDetalhesFechados"])
+        self.assertIn("100 entries on 7 levels; the front is [0] ", estrutura["descricao"])
+        self.assertNotIn("saida", [i for i, _ in estrutura["vivos"]])
+        self.assertLess(max(n for _, n in estrutura["vivos"]), 200)
+        self.assertIn("100 lines of output, the first: 0) Prio: ", self.texto("anuncio"))
+        self.assertEqual(len(self.texto("saida").splitlines()), 100)
+
+    def test_axe_sem_violacoes(self):
+        with open(AXE, encoding="utf-8") as f:
+            axe = f.read()
+        for nome_esquema in ("light", "dark"):
+            self.setUp()
+            esquema(nome_esquema)
+            feitas = 0
+            for n in (0, 7, 100):
+                enche(n, feitas)
+                feitas = n
+                with self.subTest(f"{nome_esquema}, {n} entries"):
+                    self.js(axe)
+                    violacoes = NAVEGADOR.execute_async_script("""
+                        const feito = arguments[arguments.length - 1];
+                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+                    self.assertEqual(violacoes, [])
+            tela_normal()
+
+
+class Captura(Base):
+    """The documentation's screenshots, taken when CAPTURA names a folder."""
+
+    @unittest.skipUnless(CAPTURA, "CAPTURA not set")
+    def test_capturas(self):
+        enche(30)
+        self.digita("insere 11 Ana")
+        clica("passo")
+        NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina.png"))
+        self.setUp()
+        tela(375, 812)
+        self.js("document.getElementById('demonstracao').click()")
+        self.digita("insere 9 Ana")
+        clica("passo")
+        NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_telefone.png"))
+        tela_normal()
 
 
 if __name__ == "__main__":
