@@ -817,18 +817,22 @@ class Captura(Base):
 
     @unittest.skipUnless(CAPTURA, "CAPTURA not set")
     def test_capturas(self):
-        enche(30)
-        self.digita("insere 11 Ana")
+        tela(1280, 1300)
+        nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno", "Caio", "Dora"]
+        self.js("""for (let i = 0; i < 30; i++)
+            fila.comando('insere ' + (i * 7) % 23 + ' ' + arguments[0][i % 10] + (i >= 10 ? i : ''));""", nomes)
+        self.digita("insere 21 Ana")
         clica("passo")
+        self.js("document.getElementById('titulo-comando').scrollIntoView()")
         NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina.png"))
         self.setUp()
         tela(375, 812)
         self.js("document.getElementById('demonstracao').click()")
         self.digita("insere 9 Ana")
         clica("passo")
+        self.js("document.getElementById('passos').scrollIntoView()")
         NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_telefone.png"))
         tela_normal()
-
 
 if __name__ == "__main__":
     unittest.main()
