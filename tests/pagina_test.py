@@ -598,9 +598,16 @@ class Memoria(Base):
                 self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
                 self.assertEqual((self.texto("saida"), self.texto("recusa")), ("", ""))
                 self.assertEqual(self.js("return fila.array()"), antes)
+        # With no module kept ready, the page takes no command until one is made.
+        self.js("const p = fila.pagina; p.reserva = null; p.pedindo = null; fila.armaFalha();")
+        self.digita("insere 9 Cy")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return !document.getElementById('comando').disabled && !document.getElementById('retira').disabled"))
+        self.assertIn("rebuilt the queue by replaying 2 lines", self.texto("aviso"))
+        self.assertEqual(self.js("return document.activeElement.id"), "comando")
         self.digita("insere 9 Cy", "foo")
         self.assertEqual(self.js("return fila.array()"), [[9, "Cy"], [5, "Ana"], [7, "Bo"]])
-        self.assertEqual(self.texto("recusa"), "fila_triagem: line 7: unknown command 'foo'; ajuda lists them\n")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 8: unknown command 'foo'; ajuda lists them\n")
         clica("volta")
         self.assertEqual(self.js("return fila.array()"), [[7, "Bo"], [5, "Ana"]])
 

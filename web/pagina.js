@@ -434,10 +434,11 @@ class Pagina {
     this.pedeReserva();
     if (!m) {
       // No module ready yet: the page waits for one, and takes no command.
-      for (const e of document.querySelectorAll("input, button")) e.disabled = true;
+      this.esperando = true;
       this.pedindo.then(() => { this.recupera(erro); this.mostra(); });
       return;
     }
+    this.esperando = false;
     this.console = new Console(m);
     const n = this.reconstroi(this.atual);
     document.body.dataset.recuperacoes = String(Number(document.body.dataset.recuperacoes || 0) + 1);
@@ -445,7 +446,8 @@ class Pagina {
       `The module stopped with an error (${erro && erro.message ? erro.message : erro}); that line ` +
       `was not carried out. The page started the module again and rebuilt the queue by replaying ` +
       `${n} ${n === 1 ? "line" : "lines"}.`);
-    for (const e of document.querySelectorAll("input")) e.disabled = false;
+    for (const e of document.querySelectorAll("input, button")) e.disabled = false;
+    if (document.activeElement === document.body) this.$("comando").focus();
   }
 
   // The console of state indice, replayed from its last new queue, with
@@ -551,6 +553,11 @@ class Pagina {
 
   mostra() {
     const $ = this.$;
+    // The module that trapped is not asked anything until one replaces it.
+    if (this.esperando) {
+      for (const e of document.querySelectorAll("input, button")) e.disabled = true;
+      return;
+    }
     const focado = document.activeElement;
     const { array, movendo, palavras } = this.mostrado();
     // A listing changes nothing drawn: the drawing is kept.
@@ -578,7 +585,7 @@ class Pagina {
     $("estado").textContent = `state ${this.atual} of ${this.historia.length}`;
     // A button that was just used may now be disabled: the keyboard goes
     // on from the next control that can take it, or the command line.
-    if (focado && focado.disabled) {
+    if (focado && focado.tagName === "BUTTON" && focado.disabled) {
       const controles = [...document.querySelectorAll("input, button")];
       const depois = controles.slice(controles.indexOf(focado) + 1);
       (depois.find((c) => !c.disabled && c.tagName === "BUTTON") || $("comando")).focus();
