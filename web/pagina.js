@@ -25,7 +25,11 @@ class Console {
     this.prio = m._malloc(4);
     this.falhaArmada = false;
   }
-  recomeca(numero) { this.m._pagina_recomeca(numero); }
+  // A console the module cannot make is a module that cannot go on: the
+  // page treats it as a trap.
+  recomeca(numero) {
+    if (this.m._pagina_recomeca(numero) !== 1) throw new Error("the queue cannot be created");
+  }
   bytes(ponteiro, n) { return this.m.HEAPU8.slice(ponteiro, ponteiro + n); }
   roda(bytes) {
     const m = this.m;
