@@ -469,6 +469,12 @@ class Passos(Base):
          [[[1, "Z"], [4, "L"], [6, "R"]], [[6, "R"], [4, "L"], [1, "Z"]]],
          ["Z (1) starts at [0].",
           "It sinks below the larger child [2] R (the right one, [2]: 6 > 4): 6 > 1. It has no child here."]),
+        ("a sink below the left child, strictly larger",
+         ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z", "retira"],
+         [[4, 0, 0, 1, 1], [5, 1, 2, 6, 4], [6, 0, 1, 1, 6]],
+         [[[1, "Z"], [6, "L"], [4, "R"]], [[6, "L"], [1, "Z"], [4, "R"]]],
+         ["Z (1) starts at [0].",
+          "It sinks below the larger child [1] L (the left one, [1]: 6 > 4): 6 > 1. It has no child here."]),
         ("an altered entry stays below its larger parent, then sinks",
          ["insere 9 A", "insere 5 B", "insere 4 C", "insere 3 D", "altera 1 B"],
          [[3, 1, 0, 1, 9], [4, 1, 1, 1, 1], [6, 1, 3, 1, 3]],
@@ -482,6 +488,10 @@ class Passos(Base):
         ("a stop above an equal child", ["insere 10 K", "insere 5 L", "insere 5 M", "retira"],
          [[4, 0, 0, 5, 5], [7, 0, 1, 5, 5]],
          "M (5) starts at [0]. It stays above the larger child [1] L, the only one: 5 = 5, not strictly smaller."),
+        ("a stop above the left of two equal children", ["insere 9 X", "insere 3 A", "insere 3 B", "altera 5 X"],
+         [[4, 0, 0, 5, 5], [5, 1, 2, 3, 3], [7, 0, 1, 5, 3]],
+         "X (5) starts at [0]. It stays above the larger child [1] A (the left one on a tie, [1]: 3 = 3): "
+         "5 > 3, not strictly smaller."),
         ("the first entry", ["insere 3 A"], [[1, 0, 0, 3, 3]], "A (3) starts at [0]. It is at the root."),
         ("the last entry taken out", ["insere 3 A", "insere 1 B", "remove B"], [], ""),
     ]
