@@ -492,6 +492,11 @@ class Passos(Base):
          [[4, 0, 0, 5, 5], [5, 1, 2, 3, 3], [7, 0, 1, 5, 3]],
          "X (5) starts at [0]. It stays above the larger child [1] A (the left one on a tie, [1]: 3 = 3): "
          "5 > 3, not strictly smaller."),
+        ("an altered entry stays between its parent and its child",
+         ["insere 9 A", "insere 5 B", "insere 4 C", "insere 3 D", "altera 4 B"],
+         [[3, 1, 0, 4, 9], [4, 1, 1, 4, 4], [7, 1, 3, 4, 3]],
+         "B (4) starts at [1]. It stays below its parent [0] A: 9 > 4, a strictly larger parent. "
+         "It stays above the larger child [3] D, the only one: 4 > 3, not strictly smaller."),
         ("the first entry", ["insere 3 A"], [[1, 0, 0, 3, 3]], "A (3) starts at [0]. It is at the root."),
         ("the last entry taken out", ["insere 3 A", "insere 1 B", "remove B"], [], ""),
     ]
@@ -724,12 +729,16 @@ class Legibilidade(Base):
                 tela_normal()
 
     def test_nome_longo_encurtado_com_o_nome_inteiro_a_mao(self):
-        nome = "Maximiliano Albuquerque Souza"
-        self.digita(f"insere 5 {nome}")
-        no = self.js("""const g = document.querySelector('#arvore g.no');
-            return [g.querySelector('text.nome').textContent, g.querySelector('title').textContent]""")
-        self.assertEqual(no, ["Maximil…", f"[0] 5 {nome}"])
-        self.assertEqual(self.js("return document.querySelector('#array li').textContent"), f"0: 5 {nome}")
+        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximil…"), ("Pacientes", "Pacient…"),
+                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ")]:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(f"insere 5 {nome}")
+                no = self.js("""const g = document.querySelector('#arvore g.no');
+                    return [g.querySelector('text.nome').textContent, g.querySelector('title').textContent]""")
+                self.assertEqual(no, [no_no, f"[0] 5 {nome}"])
+                self.assertEqual(self.js("return document.querySelector('#array li').textContent"),
+                                 f"0: 5 {nome}")
 
     def test_posicoes_dos_nos(self):
         """Each node under its parent's slot, children left and right of it, a level lower."""
@@ -748,6 +757,15 @@ class Legibilidade(Base):
                     self.assertGreater(x[k][0], x[pai][0])
                 self.assertAlmostEqual(x[k][0], x[pai][0] - (x[2 * pai + 2][0] - x[pai][0]) * (1 if k % 2 else -1),
                                        delta=1)
+        # The drawing is as wide as its 16 leaves' slots and as tall as its 5 levels.
+        vao = x[16][0] - x[15][0]
+        altura_do_nivel = x[1][1] - x[0][1]
+        largura, altura = self.js("""const r = document.getElementById('arvore').getBoundingClientRect();
+            return [r.width, r.height]""")
+        self.assertAlmostEqual(largura, 16 * vao, delta=1)
+        self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
+        self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
+            "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)
         # Each level is one row, the levels evenly spaced.
         for nivel in range(1, 5):
             linha = [x[k][1] for k in range(2 ** nivel - 1, 2 ** (nivel + 1) - 1)]
