@@ -766,7 +766,16 @@ class Legibilidade(Base):
         self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
         self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
             "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)
-        # Each level is one row, the levels evenly spaced.
+        # Each edge runs from below its parent's name to above its child's position, crossing no label.
+        cruzam = self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
+            return [...document.querySelectorAll('#arvore line.aresta')].filter(l => {
+              const r = l.getBoundingClientRect();
+              const nome = no(l.dataset.pai).querySelector('text.nome').getBoundingClientRect();
+              const posicao = no(l.dataset.filho).querySelector('text.posicao').getBoundingClientRect();
+              return r.top < nome.bottom - 1 || r.bottom > posicao.top + 1 || r.height < 5;
+            }).map(l => l.dataset.filho)""")
+        self.assertEqual(cruzam, [])
+        # Each level is one row.
         for nivel in range(1, 5):
             linha = [x[k][1] for k in range(2 ** nivel - 1, 2 ** (nivel + 1) - 1)]
             self.assertEqual(len(set(round(y) for y in linha)), 1)

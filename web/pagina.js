@@ -211,7 +211,7 @@ function desenhaArvore(svg, array, movendo) {
   };
   for (let k = array.length - 1; k >= 1; k--) {
     const [x1, y1] = lugar(pai(k)), [x2, y2] = lugar(k);
-    const linha = elemento("line", { class: "aresta", x1, y1: y1 + 2.1 * altura, x2, y2: y2 - 1.4 * altura,
+    const linha = elemento("line", { class: "aresta", x1, y1: y1 + 2.5 * altura, x2, y2: y2 - 1.4 * altura,
                                      "data-pai": pai(k), "data-filho": k });
     svg.insertBefore(linha, svg.firstChild);
   }
