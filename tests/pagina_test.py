@@ -96,6 +96,18 @@ class Base(unittest.TestCase):
             vistos.append(self.arvore())
         return [[[p, n] for _, p, n in estado] for estado in vistos]
 
+    def cola(self, ident, texto):
+        self.js("""const campo = document.getElementById(arguments[0]);
+            const dados = new DataTransfer();
+            dados.setData('text/plain', arguments[1]);
+            campo.focus();
+            campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
+                                                            cancelable: true}));""", ident, texto)
+
+    def espera_roteiro(self):
+        WebDriverWait(NAVEGADOR, 20).until(
+            lambda n: n.execute_script("return document.body.dataset.roteiro !== '1'"))
+
 
 class Pagina(Base):
     def test_os_roteiros_do_console(self):
@@ -249,18 +261,6 @@ def enche(ate, de=0):
 
 class Comportamento(Base):
     """What a user types: scripts pasted, history's output and numbers."""
-
-    def cola(self, ident, texto):
-        self.js("""const campo = document.getElementById(arguments[0]);
-            const dados = new DataTransfer();
-            dados.setData('text/plain', arguments[1]);
-            campo.focus();
-            campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
-                                                            cancelable: true}));""", ident, texto)
-
-    def espera_roteiro(self):
-        WebDriverWait(NAVEGADOR, 20).until(
-            lambda n: n.execute_script("return document.body.dataset.roteiro !== '1'"))
 
     def test_colar_varias_linhas_roda_um_roteiro(self):
         casos = [
@@ -835,6 +835,24 @@ class ParaTodos(Base):
         self.assertLess(max(n for _, n in estrutura["vivos"]), 200)
         self.assertIn("100 lines of output, the first: 0) Prio: ", self.texto("anuncio"))
         self.assertEqual(len(self.texto("saida").splitlines()), 100)
+
+    def test_anuncio_resume_a_resposta(self):
+        casos = [
+            ("insere 5 A", "Done, no output."),
+            ("insere 3 B", "Done, no output."),
+            ("consulta", "Prio: 5 \tNome: A"),
+            ("xyz", "fila_triagem: line 4: unknown command 'xyz'; ajuda lists them"),
+            ("lista", "0) Prio: 5 \tNome: A. 1) Prio: 3 \tNome: B"),
+            ("insere 1 C", "Done, no output."),
+            ("heap", "3 lines of output, the first: 0) Prio: 5 \tNome: A"),
+        ]
+        vistos = []
+        for linha, _ in casos:
+            self.digita(linha)
+            vistos.append((linha, self.texto("anuncio")))
+        self.assertEqual(vistos, casos)
+        self.cola("comando", "xyz\nabc\nqwe")
+        self.assertEqual(self.texto("anuncio"), "fila_triagem: line 10: unknown command 'qwe'; ajuda lists them")
 
     def test_axe_sem_violacoes(self):
         with open(AXE, encoding="utf-8") as f:
