@@ -607,8 +607,12 @@ class Memoria(Base):
             with self.subTest(vez):
                 WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
                 antes = self.js("return fila.array()")
-                self.js("fila.armaFalha()")
-                self.digita("insere 9 Cy")
+                # With a module kept ready, the page answers at once, in the same turn.
+                feito = self.js("""fila.armaFalha(); fila.comando('insere 9 Cy');
+                    return [document.getElementById('aviso').textContent, fila.array(),
+                            document.getElementById('comando').disabled]""")
+                self.assertEqual(feito[1:], [antes, False])
+                self.assertIn("The module stopped with an error", feito[0])
                 self.assertIn("The module stopped with an error", self.texto("aviso"))
                 self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
                 self.assertEqual((self.texto("saida"), self.texto("recusa")), ("", ""))

@@ -613,7 +613,7 @@ class Pagina {
       passosDoModulo: () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB]),
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },
-      temReserva: () => this.reserva !== null,
+      temReserva: () => Boolean(this.reserva),
       pagina: this,
     };
   }
