@@ -272,6 +272,7 @@ class Comportamento(Base):
              "fila_triagem: line 1: name holds a control character\n", ""),
             ("refusals numbered", "comando", "insere 5 Ana\nxyz\n\nabc", [[5, "Ana"]],
              "fila_triagem: line 4: unknown command 'abc'; ajuda lists them\n", ""),
+            ("one line is not a script", "comando", "insere 5 Ana", [], "", ""),
             ("sai ends the script", "comando", "insere 1 A\nsai\ninsere 2 B\ninsere 3 C", [[1, "A"]], "",
              "The 2 lines after it in the script were not run."),
         ]
@@ -285,6 +286,37 @@ class Comportamento(Base):
                 self.assertEqual(self.texto("recusa"), recusa)
                 self.assertIn(aviso, self.texto("aviso"))
                 self.assertEqual(NAVEGADOR.find_element(By.ID, "comando").get_attribute("value"), "")
+
+    def test_colar_no_meio_do_texto(self):
+        self.js("""const c = document.getElementById('comando');
+            c.value = 'insere 7 Z'; c.setSelectionRange(c.value.length, c.value.length);""")
+        self.cola("comando", "a\ninsere 3 Bo")
+        self.espera_roteiro()
+        self.assertEqual(self.js("return fila.array()"), [[7, "Za"], [3, "Bo"]])
+        self.assertEqual(NAVEGADOR.find_element(By.ID, "comando").get_attribute("value"), "")
+        self.js("""const c = document.getElementById('nome');
+            c.value = 'AnaBia'; c.setSelectionRange(3, 3);""")
+        self.cola("nome", "\r")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 3: name holds a control character\n")
+        self.assertEqual(NAVEGADOR.find_element(By.ID, "nome").get_attribute("value"), "")
+
+    def test_um_comando_durante_um_roteiro_espera_o_resto(self):
+        for nome, age in [("typed", lambda: self.digita("abc")),
+                          ("retira", lambda: clica("retira"))]:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("document.getElementById('velocidade').value = 1")
+                self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C\nxyz")
+                self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+                age()
+                self.assertEqual(self.js("return document.body.dataset.roteiro"), "")
+                if nome == "typed":
+                    self.assertEqual(self.texto("recusa"),
+                                     "fila_triagem: line 5: unknown command 'abc'; ajuda lists them\n")
+                    self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+                else:
+                    self.assertEqual(self.texto("saida"), "Prio: 3 \tNome: C\n")
+                    self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
 
     def test_roteiro_colado_anima_cada_linha_por_sua_vez(self):
         self.js("document.getElementById('velocidade').value = 10")
