@@ -301,8 +301,9 @@ class Comportamento(Base):
         self.assertEqual(NAVEGADOR.find_element(By.ID, "nome").get_attribute("value"), "")
 
     def test_um_comando_durante_um_roteiro_espera_o_resto(self):
+        insere = lambda: NAVEGADOR.find_element(By.CSS_SELECTOR, "[data-verbo=insere]").click()
         for nome, age in [("typed", lambda: self.digita("abc")),
-                          ("retira", lambda: clica("retira"))]:
+                          ("retira", lambda: clica("retira")), ("insere", insere)]:
             with self.subTest(nome):
                 self.setUp()
                 self.js("document.getElementById('velocidade').value = 1")
@@ -314,6 +315,8 @@ class Comportamento(Base):
                     self.assertEqual(self.texto("recusa"),
                                      "fila_triagem: line 5: unknown command 'abc'; ajuda lists them\n")
                     self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+                elif nome == "insere":
+                    self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "C"], [2, "B"], [1, "A"]])
                 else:
                     self.assertEqual(self.texto("saida"), "Prio: 3 \tNome: C\n")
                     self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
@@ -431,6 +434,7 @@ class Comportamento(Base):
                     NAVEGADOR.find_element(By.ID, b).send_keys(Keys.ENTER)
                 self.assertEqual(self.js("return fila.array()"), array)
                 self.assertEqual(self.texto("saida"), saida)
+                self.assertEqual(self.texto("onde"), "", "moves left to play")
 
     def test_formulario_curto(self):
         prioridade, nome = (NAVEGADOR.find_element(By.ID, i) for i in ("prioridade", "nome"))
