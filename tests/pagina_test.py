@@ -275,6 +275,7 @@ class Comportamento(Base):
             ("one line is not a script", "comando", "insere 5 Ana", [], "", ""),
             ("sai ends the script", "comando", "insere 1 A\nsai\ninsere 2 B\ninsere 3 C", [[1, "A"]], "",
              "The 2 lines after it in the script were not run."),
+            ("sai before one line", "comando", "sai\ninsere 2 B", [], "", "The 1 line after it in the script was not run."),
         ]
         for nome, campo, texto, array, recusa, aviso in casos:
             with self.subTest(nome):
@@ -303,7 +304,8 @@ class Comportamento(Base):
     def test_um_comando_durante_um_roteiro_espera_o_resto(self):
         insere = lambda: NAVEGADOR.find_element(By.CSS_SELECTOR, "[data-verbo=insere]").click()
         for nome, age in [("typed", lambda: self.digita("abc")),
-                          ("retira", lambda: clica("retira")), ("insere", insere)]:
+                          ("retira", lambda: clica("retira")), ("insere", insere),
+                          ("another script", lambda: self.cola("comando", "abc\ninsere 0 Z"))]:
             with self.subTest(nome):
                 self.setUp()
                 self.js("document.getElementById('velocidade').value = 1")
@@ -315,6 +317,11 @@ class Comportamento(Base):
                     self.assertEqual(self.texto("recusa"),
                                      "fila_triagem: line 5: unknown command 'abc'; ajuda lists them\n")
                     self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+                elif nome == "another script":
+                    self.espera_roteiro()
+                    self.assertEqual(self.texto("recusa"), "")
+                    self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"], [0, "Z"]])
+                    self.assertEqual(self.texto("estado"), "state 4 of 4")
                 elif nome == "insere":
                     self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "C"], [2, "B"], [1, "A"]])
                 else:
