@@ -22,22 +22,25 @@ public:
     Fluxo &operator=(const Fluxo &) = delete;
 
     std::FILE *get() const { return arquivo_; }
-    // Everything written so far.
+    // What was written since the stream was made or last read by novo().
     std::string texto() {
         std::fflush(arquivo_);
         return std::string(dados_, tamanho_);
     }
-    // What was written since the last call.
+    // What was written since the last call; the stream then starts again
+    // at its beginning, so that it never holds more than one call's text
+    // however long it is used. The size is reset by hand too: a flush with
+    // nothing to write leaves it as it was in some C libraries (musl's).
     std::string novo() {
-        std::string tudo = texto();
-        tudo.erase(0, visto_);
-        visto_ += tudo.size();
-        return tudo;
+        std::string escrito = texto();
+        std::rewind(arquivo_);
+        tamanho_ = 0;
+        return escrito;
     }
 
 private:
     char *dados_ = nullptr;
-    std::size_t tamanho_ = 0, visto_ = 0;
+    std::size_t tamanho_ = 0;
     std::FILE *arquivo_;
 };
 

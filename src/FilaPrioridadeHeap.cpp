@@ -29,6 +29,28 @@ struct fila_prioridade {
     paciente dados[CAPACIDADE_FILA];
 };
 
+// The page (web/) is built with FILAPRIO_PASSOS, and there the two moves
+// report every comparison they make, so that it can show the steps this
+// code took rather than guess them; filaprio_passo is the page's. In every
+// other build a report is nothing at all, and the code is as without it.
+#ifdef FILAPRIO_PASSOS
+// What a report says; a and b are positions, prio_a and prio_b the
+// priorities compared. The page's script reads the same numbers.
+enum PassoDaFila {
+    passo_inicio_subida = 1,    // the hole at a, for an entry of priority prio_a
+    passo_sobe = 2,             // prio_b <= prio_a: the parent at b comes down to a
+    passo_fica_sob_pai = 3,     // prio_b > prio_a: the entry stays below its parent b
+    passo_inicio_descida = 4,   // the hole at a, for an entry of priority prio_a
+    passo_escolhe_filho = 5,    // the children a and b: b is taken only when prio_b > prio_a
+    passo_desce = 6,            // prio_b > prio_a: the child at b goes up to a
+    passo_fica_sobre_filho = 7  // prio_a >= prio_b: the entry stays above its child b
+};
+extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b);
+#define PASSO(...) filaprio_passo(__VA_ARGS__)
+#else
+#define PASSO(...) ((void)0)
+#endif
+
 // Both moves walk a hole along one path: each step shifts a parent down
 // (or a child up) into the hole, and the moving entry is written once where
 // the walk stops. That is one copy per level instead of the three of a swap,
@@ -41,9 +63,14 @@ struct fila_prioridade {
 // so an entry equal to its parent rises above it. Returns where the entry
 // of priority prio belongs.
 static inline int promoverElemento(FilaPrio *fp, int filho, int prio) {
+    PASSO(fp, passo_inicio_subida, filho, filho, prio, prio);
     while (filho > 0) {
         const int pai = (filho - 1) / 2;
-        if (fp->dados[pai].prio > prio) break;
+        if (fp->dados[pai].prio > prio) {
+            PASSO(fp, passo_fica_sob_pai, filho, pai, prio, fp->dados[pai].prio);
+            break;
+        }
+        PASSO(fp, passo_sobe, filho, pai, prio, fp->dados[pai].prio);
         fp->dados[filho] = fp->dados[pai];
         filho = pai;
     }
@@ -55,13 +82,22 @@ static inline int promoverElemento(FilaPrio *fp, int filho, int prio) {
 // fills the hole with temp, which must lie outside dados[0, qtd).
 static inline void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp) {
     const int prio = temp.prio;
+    PASSO(fp, passo_inicio_descida, pai, pai, prio, prio);
     int filho = 2 * pai + 1;
     while (filho < fp->qtd) {
         // The right child, when in use, wins only when strictly larger, so
         // ties go left. Added as 0 or 1 rather than branched on: with random
         // priorities that branch would be mispredicted half the time.
-        if (filho + 1 < fp->qtd) filho += fp->dados[filho + 1].prio > fp->dados[filho].prio;
-        if (prio >= fp->dados[filho].prio) break;
+        if (filho + 1 < fp->qtd) {
+            PASSO(fp, passo_escolhe_filho, filho, filho + 1, fp->dados[filho].prio,
+                  fp->dados[filho + 1].prio);
+            filho += fp->dados[filho + 1].prio > fp->dados[filho].prio;
+        }
+        if (prio >= fp->dados[filho].prio) {
+            PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, fp->dados[filho].prio);
+            break;
+        }
+        PASSO(fp, passo_desce, pai, filho, prio, fp->dados[filho].prio);
         fp->dados[pai] = fp->dados[filho];
         pai = filho;
         filho = 2 * pai + 1;
@@ -74,10 +110,13 @@ static inline void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp)
 // parent, and otherwise sinks as a removal does. Only one of the two can
 // move it, since the hole's subtree is no larger than its old entry.
 static inline void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
-    if (k > 0 && fp->dados[(k - 1) / 2].prio <= temp.prio)
+    if (k > 0 && fp->dados[(k - 1) / 2].prio <= temp.prio) {
         fp->dados[promoverElemento(fp, k, temp.prio)] = temp;
-    else
+    } else {
+        if (k > 0)
+            PASSO(fp, passo_fica_sob_pai, k, (k - 1) / 2, temp.prio, fp->dados[(k - 1) / 2].prio);
         rebaixarElemento(fp, k, temp);
+    }
 }
 
 // Takes out the entry at k, which must be in use; the last entry fills it.

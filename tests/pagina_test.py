@@ -2,16 +2,21 @@
 """The page, fila.html, opened from disk in headless Chromium through
 Selenium and chromedriver: the console's table of scripts gives there what
 fila_triagem gives, the demonstration's heap and tree, the moves of a
-change one level at a time, back and forward, the keyboard, the colours,
-and no error logged.
+change as the module reports them, with their words, back and forward
+with each state's output, line numbers, pasted scripts, memory that stays
+flat, a trap recovered from, legibility measured from the rendered page at
+several sizes, zooms and both colour schemes, axe-core's checks, the
+keyboard, the colours, and no error logged.
 
-Environment: FILA_PAGINA (the page), DADOS (the expected outputs),
-CAPTURA (where to save a screenshot of the demonstration, if set).
+Environment: FILA_PAGINA (the page), DADOS (the expected outputs), AXE
+(axe-core's axe.min.js; node_modules' by default), CAPTURA (a folder to
+save the documentation's screenshots in, if set).
     python3 tests/pagina_test.py [-v]
 """
 
 import os
 import sys
+import time
 import unittest
 
 from selenium import webdriver
@@ -21,10 +26,13 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from triagem_test import ROTEIROS, transcricao_da_demonstracao  # noqa: E402
+from triagem_test import (ROTEIROS, insercoes_da_demonstracao, linhas_da_transcricao,  # noqa: E402
+                          transcricao_da_demonstracao)
 
 PAGINA = os.path.abspath(os.environ.get("FILA_PAGINA", "fila.html"))
 CAPTURA = os.environ.get("CAPTURA", "")
+AXE = os.environ.get("AXE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                         "node_modules", "axe-core", "axe.min.js"))
 NAVEGADOR = None
 
 
@@ -53,7 +61,9 @@ def contraste(a, b):
     return (claro + 0.05) / (escuro + 0.05)
 
 
-class Pagina(unittest.TestCase):
+class Base(unittest.TestCase):
+    """The page freshly opened, and ways to drive and read it."""
+
     def setUp(self):
         NAVEGADOR.get("file://" + PAGINA)
         WebDriverWait(NAVEGADOR, 10).until(
@@ -79,6 +89,28 @@ class Pagina(unittest.TestCase):
         return self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g =>
             [Number(g.dataset.posicao), Number(g.dataset.prioridade), g.dataset.nome])""")
 
+    def passos_na_tela(self):
+        """Each move as the page shows it, Step by Step."""
+        vistos = [self.arvore()]
+        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+            NAVEGADOR.find_element(By.ID, "passo").click()
+            vistos.append(self.arvore())
+        return [[[p, n] for _, p, n in estado] for estado in vistos]
+
+    def cola(self, ident, texto):
+        self.js("""const campo = document.getElementById(arguments[0]);
+            const dados = new DataTransfer();
+            dados.setData('text/plain', arguments[1]);
+            campo.focus();
+            campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
+                                                            cancelable: true}));""", ident, texto)
+
+    def espera_roteiro(self):
+        WebDriverWait(NAVEGADOR, 20).until(
+            lambda n: n.execute_script("return document.body.dataset.roteiro !== '1'"))
+
+
+class Pagina(Base):
     def test_os_roteiros_do_console(self):
         """Through the console's loop in the page: what fila_triagem prints."""
         for nome, roteiro, saida, erros, _ in ROTEIROS:
@@ -107,8 +139,7 @@ class Pagina(unittest.TestCase):
 
     def test_a_demonstracao_heap_e_arvore(self):
         primeira, segunda = transcricao_da_demonstracao()
-        self.digita("insere 1 Tuvek", "insere 2 Rasomi", "insere 5 Dolvet", "insere 8 Oprun",
-                    "insere 6 Welmur", "insere 4 Yaz", "heap")
+        self.digita(*insercoes_da_demonstracao().splitlines(), "heap")
         self.assertEqual(self.texto("saida"), primeira)
         self.digita("insere 9 Teste", "heap")
         self.assertEqual(self.texto("saida"), segunda)
@@ -127,19 +158,6 @@ class Pagina(unittest.TestCase):
         celulas = self.js("return [...document.querySelectorAll('#array li')].map(l => l.textContent)")
         self.assertEqual(len(celulas), 100)
         self.assertEqual(celulas[:2] + celulas[7:8], ["0: 9 Teste", "1: 6 Welmur", "7"])
-        if CAPTURA:
-            NAVEGADOR.find_element(By.ID, "demonstracao").click()
-            self.digita("insere 9 Ana")
-            NAVEGADOR.find_element(By.ID, "passo").click()
-            NAVEGADOR.save_screenshot(CAPTURA)
-
-    def passos_na_tela(self):
-        """Each move as the page shows it, Step by Step."""
-        vistos = [self.arvore()]
-        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-            NAVEGADOR.find_element(By.ID, "passo").click()
-            vistos.append(self.arvore())
-        return [[[p, n] for _, p, n in estado] for estado in vistos]
 
     def test_sobe_passando_o_pai_igual(self):
         self.digita("insere 5 A", "insere 3 C", "insere 5 B")
@@ -179,6 +197,16 @@ class Pagina(unittest.TestCase):
 
     def test_cores_com_contraste_aa(self):
         self.digita("insere 1 A", "insere 2 B", "xyz")
+        fundos = set()
+        for nome in ("light", "dark"):
+            with self.subTest(nome):
+                esquema(nome)
+                fundos.add(self.js("return getComputedStyle(document.body).backgroundColor"))
+                self.confere_contraste()
+        tela_normal()
+        self.assertEqual(len(fundos), 2, "the dark scheme is not followed")
+
+    def confere_contraste(self):
         pares = self.js("""
             const cor = (e) => getComputedStyle(e).color;
             const fundo = (e) => { for (; e; e = e.parentElement) {
@@ -189,11 +217,733 @@ class Pagina(unittest.TestCase):
                 .filter(e => e.textContent.trim())
                 .map(e => [e.tagName + '#' + e.id, cor(e), fundo(e)])
                 .concat([...document.querySelectorAll('#arvore g.no')].map(g =>
-                    ['no', svg(g.querySelector('text'), 'fill'), svg(g.querySelector('circle'), 'fill')]));""")
+                    ['no', svg(g.querySelector('text'), 'fill'), svg(g.querySelector('rect'), 'fill')]));""")
         for nome, cor, fundo in pares:
             with self.subTest(nome):
                 self.assertGreaterEqual(contraste(cor, fundo), 4.5, (cor, fundo))
 
+
+def clica(ident):
+    NAVEGADOR.find_element(By.ID, ident).click()
+
+
+def cdp(comando, **parametros):
+    return NAVEGADOR.execute_cdp_cmd(comando, parametros)
+
+
+def esquema(nome):
+    """prefers-color-scheme as the browser reports it to the page."""
+    cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": nome}])
+
+
+def tela(largura, altura, zoom=1):
+    """A window of largura x altura device pixels at a zoom: the page lays
+    out in largura / zoom CSS pixels, as a browser zoomed in does."""
+    cdp("Emulation.setDeviceMetricsOverride", width=int(largura / zoom),
+        height=int(altura / zoom), deviceScaleFactor=zoom, mobile=False)
+
+
+def tela_normal():
+    cdp("Emulation.clearDeviceMetricsOverride")
+    esquema("light")
+
+
+def enche(ate, de=0):
+    """Entries de to ate - 1, with names of every length, priorities of
+    every width and ties, through the page's own command path."""
+    NAVEGADOR.execute_script("""
+        for (let i = arguments[1]; i < arguments[0]; i++) {
+          const nome = ('Paciente' + i + 'xyzwvutsrqponmlkjih').slice(0, 1 + (i * 7) % 29);
+          const prio = i % 5 === 0 ? -2147483648 + i : (i * 37) % 13;
+          fila.comando('insere ' + prio + ' ' + nome);
+        }""", ate, de)
+
+
+class Comportamento(Base):
+    """What a user types: scripts pasted, history's output and numbers."""
+
+    def test_colar_varias_linhas_roda_um_roteiro(self):
+        casos = [
+            ("two lines", "comando", "insere 5 Ana\ninsere 3 Bo", [[5, "Ana"], [3, "Bo"]], "", ""),
+            ("CR LF ends", "comando", "insere 5 Ana\r\ninsere 3 Bo\r\n", [[5, "Ana"], [3, "Bo"]], "", ""),
+            ("a CR in a value", "comando", "insere 5 A\rB", [],
+             "fila_triagem: line 1: name holds a control character\n", ""),
+            ("a CR pasted in the name", "nome", "A\rB", [],
+             "fila_triagem: line 1: name holds a control character\n", ""),
+            ("refusals numbered", "comando", "insere 5 Ana\nxyz\n\nabc", [[5, "Ana"]],
+             "fila_triagem: line 4: unknown command 'abc'; ajuda lists them\n", ""),
+            ("one line is not a script", "comando", "insere 5 Ana", [], "", ""),
+            ("sai ends the script", "comando", "insere 1 A\nsai\ninsere 2 B\ninsere 3 C", [[1, "A"]], "",
+             "The 2 lines after it in the script were not run."),
+            ("sai before one line", "comando", "sai\ninsere 2 B", [], "", "The 1 line after it in the script was not run."),
+        ]
+        for nome, campo, texto, array, recusa, aviso in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("document.getElementById('velocidade').value = 10")
+                self.cola(campo, texto)
+                self.espera_roteiro()
+                self.assertEqual(self.js("return fila.array()"), array)
+                self.assertEqual(self.texto("recusa"), recusa)
+                self.assertIn(aviso, self.texto("aviso"))
+                self.assertEqual(NAVEGADOR.find_element(By.ID, "comando").get_attribute("value"), "")
+
+    def test_colar_no_meio_do_texto(self):
+        self.js("""const c = document.getElementById('comando');
+            c.value = 'insere 7 Z'; c.setSelectionRange(c.value.length, c.value.length);""")
+        self.cola("comando", "a\ninsere 3 Bo")
+        self.espera_roteiro()
+        self.assertEqual(self.js("return fila.array()"), [[7, "Za"], [3, "Bo"]])
+        self.assertEqual(NAVEGADOR.find_element(By.ID, "comando").get_attribute("value"), "")
+        self.js("""const c = document.getElementById('nome');
+            c.value = 'AnaBia'; c.setSelectionRange(3, 3);""")
+        self.cola("nome", "\r")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 3: name holds a control character\n")
+        self.assertEqual(NAVEGADOR.find_element(By.ID, "nome").get_attribute("value"), "")
+
+    def test_um_comando_durante_um_roteiro_espera_o_resto(self):
+        insere = lambda: NAVEGADOR.find_element(By.CSS_SELECTOR, "[data-verbo=insere]").click()
+        for nome, age in [("typed", lambda: self.digita("abc")),
+                          ("retira", lambda: clica("retira")), ("insere", insere),
+                          ("another script", lambda: self.cola("comando", "abc\ninsere 0 Z"))]:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("document.getElementById('velocidade').value = 1")
+                self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C\nxyz")
+                self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+                age()
+                self.assertEqual(self.js("return document.body.dataset.roteiro"), "")
+                if nome == "typed":
+                    self.assertEqual(self.texto("recusa"),
+                                     "fila_triagem: line 5: unknown command 'abc'; ajuda lists them\n")
+                    self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+                elif nome == "another script":
+                    self.espera_roteiro()
+                    self.assertEqual(self.texto("recusa"), "")
+                    self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"], [0, "Z"]])
+                    self.assertEqual(self.texto("estado"), "state 4 of 4")
+                elif nome == "insere":
+                    self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "C"], [2, "B"], [1, "A"]])
+                else:
+                    self.assertEqual(self.texto("saida"), "Prio: 3 \tNome: C\n")
+                    self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+
+    def test_roteiro_colado_anima_cada_linha_por_sua_vez(self):
+        self.js("document.getElementById('velocidade').value = 10")
+        self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C")
+        # B's rise is being played: C waits for it.
+        self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+        self.assertEqual(self.texto("onde"), "move 0 of 1")
+        self.espera_roteiro()
+        self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+        self.assertEqual(self.texto("estado"), "state 3 of 3")
+
+    def test_sai_digitado_e_explicado(self):
+        self.digita("insere 1 A", "sai", "insere 2 B")
+        self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+        self.digita("sai")
+        self.assertIn("sai ends fila_triagem; on this page it ends only the script", self.texto("aviso"))
+        self.assertIn("sai", self.texto("saida") + NAVEGADOR.find_element(By.CLASS_NAME, "nota").text)
+
+    def test_volta_e_avanca_mostram_a_saida_de_cada_estado(self):
+        self.digita("insere 5 Ana", "insere 7 Bo", "retira", "heap", "retira", "insere 1 Cy")
+        esperado = [("volta", "Prio: 5 \tNome: Ana\n"), ("volta", "Prio: 7 \tNome: Bo\n"), ("volta", ""),
+                    ("volta", ""), ("volta", ""), ("avanca", ""), ("avanca", ""),
+                    ("avanca", "Prio: 7 \tNome: Bo\n"), ("avanca", "Prio: 5 \tNome: Ana\n"), ("avanca", "")]
+        vistos = []
+        for botao, _ in esperado:
+            clica(botao)
+            vistos.append((botao, self.texto("saida")))
+        self.assertEqual(vistos, esperado)
+
+    def test_linhas_numeradas_como_digitadas(self):
+        casos = [
+            ("after Back and Forward", ["foo", "insere 5 A", "insere 6 B", "<volta>", "<avanca>", "bar"], 4),
+            ("an empty line counts", ["", "bar"], 2),
+            ("after an emptied queue", ["insere 1 A", "<esvazia>", "bar"], 2),
+            ("after Back to the start", ["insere 1 A", "xyz", "<volta>", "bar"], 3),
+            ("after going back across an emptied queue",
+             ["insere 1 A", "<esvazia>", "insere 2 B", "insere 3 C", "<volta>", "<volta>", "<volta>", "bar"], 4),
+        ]
+        for nome, passos, linha in casos:
+            with self.subTest(nome):
+                self.setUp()
+                for passo in passos:
+                    if passo.startswith("<"):
+                        clica(passo.strip("<>"))
+                    else:
+                        self.digita(passo)
+                self.assertEqual(self.texto("recusa"),
+                                 f"fila_triagem: line {linha}: unknown command 'bar'; ajuda lists them\n")
+
+    def test_volta_atraves_de_uma_fila_esvaziada(self):
+        self.digita("insere 1 A", "insere 2 B")
+        clica("esvazia")
+        self.digita("insere 3 C")
+        vistos = []
+        for botao in ("volta", "volta", "volta", "avanca", "avanca", "avanca"):
+            clica(botao)
+            vistos.append((self.texto("estado"), self.js("return fila.array()")))
+        self.assertEqual(vistos, [("state 3 of 4", []), ("state 2 of 4", [[2, "B"], [1, "A"]]),
+                                  ("state 1 of 4", [[1, "A"]]), ("state 2 of 4", [[2, "B"], [1, "A"]]),
+                                  ("state 3 of 4", []), ("state 4 of 4", [[3, "C"]])])
+
+    def test_um_comando_apos_voltar_descarta_os_estados_adiante(self):
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C")
+        clica("volta")
+        clica("volta")
+        self.digita("insere 9 Z")
+        self.assertEqual(self.texto("estado"), "state 2 of 2")
+        self.assertFalse(NAVEGADOR.find_element(By.ID, "avanca").is_enabled())
+        clica("volta")
+        self.assertEqual(self.js("return fila.array()"), [[1, "A"]])
+
+    def test_esvaziar_uma_fila_vazia_nao_faz_estado(self):
+        clica("esvazia")
+        self.assertEqual(self.texto("estado"), "state 0 of 0")
+        self.digita("insere 1 A", "retira")
+        clica("esvazia")
+        self.assertEqual(self.texto("estado"), "state 2 of 2")
+        self.digita("insere 1 A")
+        clica("esvazia")
+        self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 4 of 4", []))
+
+    def test_nome_com_bom_no_inicio(self):
+        self.digita("insere 5 \ufeffAna")
+        self.assertEqual(self.arvore(), [[0, 5, "\ufeffAna"]])
+        self.assertEqual(self.js("return document.querySelector('#arvore g.no text.nome').textContent"),
+                         "\ufeffAna")
+        self.assertEqual(self.js("return document.querySelector('#array li').textContent"), "0: 5 \ufeffAna")
+        self.assertEqual(self.texto("ordem"), "0) Prio: 5 \tNome: \ufeffAna\n")
+
+    def test_ao_carregar(self):
+        """The buttons' states and the state's words before anything is done."""
+        ativos = self.js("""return ['retira', 'demonstracao', 'esvazia', 'volta', 'avanca', 'passo', 'toca',
+            'pula'].map(i => [i, !document.getElementById(i).disabled])""")
+        self.assertEqual(dict(ativos), {"retira": True, "demonstracao": True, "esvazia": True, "volta": False,
+                                        "avanca": False, "passo": False, "toca": False, "pula": False})
+        self.assertEqual((self.texto("estado"), self.texto("onde"), self.texto("saida")), ("state 0 of 0", "", ""))
+
+    def test_botoes(self):
+        """Each button does what it says, from the keyboard too."""
+        casos = [
+            ("retira", ["insere 5 A", "insere 7 B"], ["retira"], [[5, "A"]], "Prio: 7 \tNome: B\n"),
+            # The demonstration's own scenario: its array after the removal.
+            ("the demonstration", ["insere 99 Z"], ["demonstracao"],
+             [[int(l.split("Prio: ")[1].split()[0]), l.split("Nome: ")[1].rstrip("\n")]
+              for l in linhas_da_transcricao()[22:28]],
+             "Prio: 9 \tNome: Teste\n"),
+            ("empty", ["insere 5 A"], ["esvazia"], [], ""),
+        ]
+        for nome, linhas, botoes, array, saida in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                for b in botoes:
+                    NAVEGADOR.find_element(By.ID, b).send_keys(Keys.ENTER)
+                self.assertEqual(self.js("return fila.array()"), array)
+                self.assertEqual(self.texto("saida"), saida)
+                self.assertEqual(self.texto("onde"), "", "moves left to play")
+
+    def test_formulario_curto(self):
+        prioridade, nome = (NAVEGADOR.find_element(By.ID, i) for i in ("prioridade", "nome"))
+        casos = [
+            ("Enter in the name runs insere", "7", "Zé", lambda: nome.send_keys(Keys.ENTER), [[7, "Zé"]]),
+            ("Enter in the priority runs insere", "3", "Bo", lambda: prioridade.send_keys(Keys.ENTER),
+             [[7, "Zé"], [3, "Bo"]]),
+            ("altera", "9", "Bo", lambda: NAVEGADOR.find_element(
+                By.CSS_SELECTOR, "[data-verbo=altera]").click(), [[9, "Bo"], [7, "Zé"]]),
+            ("remove", "0", "Zé", lambda: NAVEGADOR.find_element(
+                By.CSS_SELECTOR, "[data-verbo=remove]").click(), [[9, "Bo"]]),
+            ("insere", "-4", "Cy", lambda: NAVEGADOR.find_element(
+                By.CSS_SELECTOR, "[data-verbo=insere]").click(), [[9, "Bo"], [-4, "Cy"]]),
+        ]
+        for caso, p, n, age, array in casos:
+            with self.subTest(caso):
+                for campo, valor in ((prioridade, p), (nome, n)):
+                    campo.clear()
+                    campo.send_keys(valor)
+                age()
+                self.assertEqual(self.js("return fila.array()"), array)
+
+    def test_historico_para_no_mais_antigo(self):
+        self.digita("insere 1 A", "tamanho")
+        campo = NAVEGADOR.find_element(By.ID, "comando")
+        for _ in range(4):
+            campo.send_keys(Keys.ARROW_UP)
+        self.assertEqual(campo.get_attribute("value"), "insere 1 A")
+        campo.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(campo.get_attribute("value"), "tamanho")
+
+
+class Passos(Base):
+    """The moves are the module's own steps, with the words of the
+    comparison that made each one."""
+
+    # (name, lines, the module's reports of the last line as [kind, a, b,
+    # prio_a, prio_b], the states shown, each state's words). Kinds:
+    # 1 start rising, 2 rises, 3 stays below its parent, 4 start sinking,
+    # 5 the two children compared, 6 sinks, 7 stays above its child.
+    CASOS = [
+        ("identical entries on the path",
+         ["insere 9 Z", "insere 5 A", "insere 1 C", "insere 5 A", "insere 1 D", "insere 1 E", "insere 1 F",
+          "insere 6 N"],
+         [[1, 7, 7, 6, 6], [2, 7, 3, 6, 5], [2, 3, 1, 6, 5], [3, 1, 0, 6, 9]],
+         [[[9, "Z"], [5, "A"], [1, "F"], [5, "A"], [1, "D"], [1, "C"], [1, "E"], [6, "N"]],
+          [[9, "Z"], [5, "A"], [1, "F"], [6, "N"], [1, "D"], [1, "C"], [1, "E"], [5, "A"]],
+          [[9, "Z"], [6, "N"], [1, "F"], [5, "A"], [1, "D"], [1, "C"], [1, "E"], [5, "A"]]],
+         ["N (6) starts at [7].", "It rises past its parent [3] A: 5 < 6.",
+          "It rises past its parent [1] A: 5 < 6. It stays below its parent [0] Z: 9 > 6, "
+          "a strictly larger parent."]),
+        ("a rise past an identical parent", ["insere 5 A", "insere 5 A"],
+         [[1, 1, 1, 5, 5], [2, 1, 0, 5, 5]],
+         [[[5, "A"], [5, "A"]], [[5, "A"], [5, "A"]]],
+         ["A (5) starts at [1].",
+          "It rises past its parent [0] A: 5 = 5, and an equal parent is passed. It is at the root."]),
+        ("a sink below the left of two identical children",
+         ["insere 9 X", "insere 5 L", "insere 5 L", "insere 1 Z", "insere 0 W", "retira"],
+         [[4, 0, 0, 0, 0], [5, 1, 2, 5, 5], [6, 0, 1, 0, 5], [6, 1, 3, 0, 1]],
+         [[[0, "W"], [5, "L"], [5, "L"], [1, "Z"]], [[5, "L"], [0, "W"], [5, "L"], [1, "Z"]],
+          [[5, "L"], [1, "Z"], [5, "L"], [0, "W"]]],
+         ["W (0) starts at [0].",
+          "It sinks below the larger child [1] L (the left one on a tie, [1]: 5 = 5): 5 > 0.",
+          "It sinks below the larger child [3] Z, the only one: 1 > 0. It has no child here."]),
+        ("a sink below the right child, strictly larger",
+         ["insere 9 X", "insere 4 L", "insere 6 R", "insere 1 Z", "retira"],
+         [[4, 0, 0, 1, 1], [5, 1, 2, 4, 6], [6, 0, 2, 1, 6]],
+         [[[1, "Z"], [4, "L"], [6, "R"]], [[6, "R"], [4, "L"], [1, "Z"]]],
+         ["Z (1) starts at [0].",
+          "It sinks below the larger child [2] R (the right one, [2]: 6 > 4): 6 > 1. It has no child here."]),
+        ("a sink below the left child, strictly larger",
+         ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z", "retira"],
+         [[4, 0, 0, 1, 1], [5, 1, 2, 6, 4], [6, 0, 1, 1, 6]],
+         [[[1, "Z"], [6, "L"], [4, "R"]], [[6, "L"], [1, "Z"], [4, "R"]]],
+         ["Z (1) starts at [0].",
+          "It sinks below the larger child [1] L (the left one, [1]: 6 > 4): 6 > 1. It has no child here."]),
+        ("an altered entry stays below its larger parent, then sinks",
+         ["insere 9 A", "insere 5 B", "insere 4 C", "insere 3 D", "altera 1 B"],
+         [[3, 1, 0, 1, 9], [4, 1, 1, 1, 1], [6, 1, 3, 1, 3]],
+         [[[9, "A"], [1, "B"], [4, "C"], [3, "D"]], [[9, "A"], [3, "D"], [4, "C"], [1, "B"]]],
+         ["B (1) starts at [1]. It stays below its parent [0] A: 9 > 1, a strictly larger parent.",
+          "It sinks below the larger child [3] D, the only one: 3 > 1. It has no child here."]),
+    ]
+
+    # Changes that make no move, with the words shown for them.
+    SEM_MOVIMENTO = [
+        ("a stop above an equal child", ["insere 10 K", "insere 5 L", "insere 5 M", "retira"],
+         [[4, 0, 0, 5, 5], [7, 0, 1, 5, 5]],
+         "M (5) starts at [0]. It stays above the larger child [1] L, the only one: 5 = 5, not strictly smaller."),
+        ("a stop above the left of two equal children", ["insere 9 X", "insere 3 A", "insere 3 B", "altera 5 X"],
+         [[4, 0, 0, 5, 5], [5, 1, 2, 3, 3], [7, 0, 1, 5, 3]],
+         "X (5) starts at [0]. It stays above the larger child [1] A (the left one on a tie, [1]: 3 = 3): "
+         "5 > 3, not strictly smaller."),
+        ("an altered entry stays between its parent and its child",
+         ["insere 9 A", "insere 5 B", "insere 4 C", "insere 3 D", "altera 4 B"],
+         [[3, 1, 0, 4, 9], [4, 1, 1, 4, 4], [7, 1, 3, 4, 3]],
+         "B (4) starts at [1]. It stays below its parent [0] A: 9 > 4, a strictly larger parent. "
+         "It stays above the larger child [3] D, the only one: 4 > 3, not strictly smaller."),
+        ("the first entry", ["insere 3 A"], [[1, 0, 0, 3, 3]], "A (3) starts at [0]. It is at the root."),
+        ("the last entry taken out", ["insere 3 A", "insere 1 B", "remove B"], [], ""),
+    ]
+
+    def test_passos_do_modulo_e_suas_palavras(self):
+        for nome, linhas, relatos, estados, palavras in self.CASOS:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                self.assertEqual(self.js("return fila.passosDoModulo()"), relatos)
+                self.assertEqual(self.js("return fila.passos()"), estados)
+                self.assertEqual(self.js("return fila.palavras()"), palavras)
+                # On screen, Step by Step: the same states, the words, the moving node.
+                vistos = [(self.arvore(), self.texto("porque"), self.movendo())]
+                while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                    clica("passo")
+                    vistos.append((self.arvore(), self.texto("porque"), self.movendo()))
+                self.assertEqual([[[p, n] for _, p, n in a] for a, _, _ in vistos], estados)
+                self.assertEqual([w for _, w, _ in vistos], palavras)
+                caminho = [r[1] for r in relatos[:1]] + [r[2] for r in relatos if r[0] in (2, 6)]
+                self.assertEqual([m for _, _, m in vistos], [[k, k] for k in caminho])
+
+    def movendo(self):
+        """The positions of the highlighted node and cell."""
+        return self.js("""return [[...document.querySelectorAll('#arvore g.no.movendo')].map(g =>
+                Number(g.dataset.posicao)),
+            [...document.querySelectorAll('#array li.movendo')].map(l =>
+                [...l.parentNode.children].indexOf(l))].flat()""")
+
+    def test_mudancas_sem_movimento(self):
+        for nome, linhas, relatos, palavras in self.SEM_MOVIMENTO:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                self.assertEqual(self.js("return fila.passosDoModulo()"), relatos)
+                self.assertEqual(self.js("return fila.passos()"), [])
+                self.assertEqual(self.texto("porque"), palavras)
+                self.assertFalse(NAVEGADOR.find_element(By.ID, "toca").is_enabled())
+
+    def test_a_listagem_em_ordem_nao_conta_como_passos(self):
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "lista")
+        self.assertEqual(self.js("return fila.passosDoModulo()"), [])
+
+    def test_toca_pausa_e_velocidade(self):
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
+                    "insere 7 G", "insere 8 H")
+        self.assertEqual(self.texto("onde"), "move 0 of 3")
+        self.js("document.getElementById('velocidade').value = 10")
+        clica("toca")
+        self.assertEqual(self.texto("toca"), "Pause")
+        WebDriverWait(NAVEGADOR, 5).until(lambda n: self.texto("onde") == "move 3 of 3")
+        self.assertEqual(self.texto("toca"), "Play")
+        # Pause holds the move shown.
+        self.digita("insere 9 I")
+        self.js("document.getElementById('velocidade').value = 1")
+        clica("toca")
+        clica("toca")
+        self.assertEqual(self.texto("toca"), "Play")
+        time.sleep(1.3)
+        self.assertEqual(self.texto("onde"), "move 0 of 3")
+        # The slowest speed waits a second between moves, the fastest a tenth.
+        tempos = self.js("""const p = fila.pagina; const v = document.getElementById('velocidade');
+            return [1, 10].map(x => { v.value = x; return p.intervalo(); });""")
+        self.assertEqual(tempos, [1000, 100])
+
+    def test_pula(self):
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("pula")
+        self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("move 2 of 2", "D"))
+        self.assertFalse(NAVEGADOR.find_element(By.ID, "pula").is_enabled())
+
+
+class Memoria(Base):
+    def medida(self):
+        cdp("HeapProfiler.collectGarbage")
+        return self.js("return fila.memoria()"), cdp("Runtime.getHeapUsage")["usedSize"]
+
+    def test_memoria_plana_com_milhares_de_listagens(self):
+        enche(100)
+        listagem = self.js("fila.comando('heap'); return document.getElementById('saida').textContent")
+        self.assertEqual(len(listagem.splitlines()), 100)
+        roda = "for (let i = 0; i < arguments[0]; i++) fila.comando('heap')"
+        self.js(roda, 200)
+        modulo_antes, js_antes = self.medida()
+        # Several times the 2 MB of output that once filled the module's memory.
+        vezes = 2500
+        self.js(roda, vezes)
+        self.assertGreater(vezes * len(listagem.encode()), 3 * 2 ** 21)
+        modulo_depois, js_depois = self.medida()
+        self.assertEqual(modulo_depois, modulo_antes)
+        self.assertLess(js_depois - js_antes, 2 ** 20)
+        self.digita("tamanho")
+        self.assertEqual(self.texto("saida"), "100 of 100\n")
+
+    def test_um_comando_nao_deixa_memoria_no_modulo(self):
+        enche(3)
+        # Until the refusals' line numbers have four digits, as they keep below.
+        self.js("for (let i = 0; i < 400; i++) fila.comando('insere 1 X'), fila.comando('remove X'), "
+                "fila.comando('xyz');")
+        antes = self.js("return fila.memoria()")
+        self.js("for (let i = 0; i < 200; i++) fila.comando('insere 1 X'), fila.comando('remove X'), "
+                "fila.comando('xyz');")
+        self.assertEqual(self.js("return fila.memoria()"), antes)
+
+    def test_uma_armadilha_e_mostrada_e_recuperada(self):
+        self.digita("insere 5 Ana", "insere 7 Bo", "xyz")
+        for vez in range(2):
+            with self.subTest(vez):
+                WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+                antes = self.js("return fila.array()")
+                # With a module kept ready, the page answers at once, in the same turn.
+                feito = self.js("""fila.armaFalha(); fila.comando('insere 9 Cy');
+                    return [document.getElementById('aviso').textContent, fila.array(),
+                            document.getElementById('comando').disabled]""")
+                self.assertEqual(feito[1:], [antes, False])
+                self.assertIn("The module stopped with an error", feito[0])
+                self.assertIn("The module stopped with an error", self.texto("aviso"))
+                self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
+                self.assertEqual((self.texto("saida"), self.texto("recusa")), ("", ""))
+                self.assertEqual(self.js("return fila.array()"), antes)
+        # With no module kept ready, the page takes no command until one is made.
+        self.js("const p = fila.pagina; p.reserva = null; p.pedindo = null; fila.armaFalha();")
+        self.digita("insere 9 Cy")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return !document.getElementById('comando').disabled && !document.getElementById('retira').disabled"))
+        self.assertIn("rebuilt the queue by replaying 2 lines", self.texto("aviso"))
+        self.assertEqual(self.js("return document.activeElement.id"), "comando")
+        self.digita("insere 9 Cy", "foo")
+        self.assertEqual(self.js("return fila.array()"), [[9, "Cy"], [5, "Ana"], [7, "Bo"]])
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 8: unknown command 'foo'; ajuda lists them\n")
+        clica("volta")
+        self.assertEqual(self.js("return fila.array()"), [[7, "Bo"], [5, "Ana"]])
+
+
+class Legibilidade(Base):
+    """Measured from the rendered page: every label in the tree and every
+    cell at least the body text's size, none overlapping another, none
+    cut; one column on a narrow screen; the moving node in view; the
+    answer next to the command line."""
+
+    TELAS = [("1280x960", 1280, 960, 1), ("375x812", 375, 812, 1), ("1280x960 at 200%", 1280, 960, 2),
+             ("375x812 at 200%", 375, 812, 2)]
+    ENTRADAS = [1, 7, 31, 100]
+
+    MEDE = """
+        const corpo = parseFloat(getComputedStyle(document.querySelector('p.nota')).fontSize);
+        const sobrepostos = (caixas) => {
+          const pares = [];
+          for (let i = 0; i < caixas.length; i++) for (let j = i + 1; j < caixas.length; j++) {
+            const a = caixas[i][1], b = caixas[j][1];
+            if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+                Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
+              pares.push(caixas[i][0] + ' / ' + caixas[j][0]);
+          }
+          return pares;
+        };
+        const rotulos = [...document.querySelectorAll('#arvore g.no text')];
+        const tamanho = (t) => parseFloat(getComputedStyle(t).fontSize) * t.getScreenCTM().a;
+        const celulas = [...document.querySelectorAll('#array li')];
+        const nomeDe = (t) => t.parentNode.dataset.posicao + ' ' + t.getAttribute('class');
+        return {
+          nos: document.querySelectorAll('#arvore g.no').length,
+          pequenos: rotulos.filter(t => tamanho(t) < corpo - 0.01).map(nomeDe),
+          sobrepostos: sobrepostos(rotulos.map(t => [nomeDe(t), t.getBoundingClientRect()])),
+          celulasPequenas: celulas.filter(l => parseFloat(getComputedStyle(l).fontSize) < corpo - 0.01).length,
+          celulasCortadas: celulas.filter(l => l.scrollWidth > l.clientWidth + 1 ||
+                                               l.scrollHeight > l.clientHeight + 1).map(l => l.textContent),
+          celulasSobrepostas: sobrepostos(celulas.map((l, k) => [k, l.getBoundingClientRect()])),
+          largura: document.documentElement.clientWidth,
+          caixa: document.getElementById('caixa-arvore').getBoundingClientRect().width,
+          ordem: document.getElementById('ordem').getBoundingClientRect().width,
+        };"""
+
+    def test_legivel_em_cada_tamanho(self):
+        for nome_tela, largura, altura, zoom in self.TELAS:
+            for nome_esquema in ("light", "dark"):
+                self.setUp()
+                tela(largura, altura, zoom)
+                esquema(nome_esquema)
+                feitas = 0
+                for n in self.ENTRADAS:
+                    enche(n, feitas)
+                    feitas = n
+                    with self.subTest(f"{nome_tela}, {nome_esquema}, {n} entries"):
+                        m = self.js(self.MEDE)
+                        self.assertEqual(m["nos"], n)
+                        self.assertEqual(m["pequenos"], [])
+                        self.assertEqual(m["sobrepostos"], [])
+                        self.assertEqual(m["celulasPequenas"], 0)
+                        self.assertEqual(m["celulasCortadas"], [])
+                        self.assertEqual(m["celulasSobrepostas"], [])
+                        # Narrow: one column, the tree's box across the page.
+                        if m["largura"] < 700:
+                            self.assertGreater(m["caixa"], m["largura"] - 72)
+                            self.assertGreater(m["ordem"], m["largura"] - 72)
+                tela_normal()
+
+    def test_o_no_que_se_move_fica_a_vista(self):
+        for nome_tela, largura, altura, zoom in self.TELAS:
+            for n in (31, 100):
+                with self.subTest(f"{nome_tela}, {n} entries"):
+                    self.setUp()
+                    tela(largura, altura, zoom)
+                    enche(n)
+                    for linha in ("retira", "insere 2147483647 Zacarias Figueiredo da Silva"):
+                        self.digita(linha)
+                        fora = []
+                        while True:
+                            fora += self.js("""const c = document.getElementById('caixa-arvore').getBoundingClientRect();
+                                return [...document.querySelectorAll('#arvore g.no.movendo')].filter(g => {
+                                  const r = g.getBoundingClientRect();
+                                  return r.left < c.left - 1 || r.right > c.right + 1 || r.top < c.top - 1 ||
+                                         r.bottom > c.bottom + 1; }).map(g => g.dataset.posicao)""")
+                            if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                                break
+                            clica("passo")
+                        self.assertEqual(fora, [])
+                    tela_normal()
+
+    def test_a_resposta_junto_da_linha_de_comando(self):
+        for nome_tela, largura, altura, zoom in self.TELAS:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("document.getElementById('comando').scrollIntoView()")
+                NAVEGADOR.find_element(By.ID, "retira").send_keys(Keys.ENTER)
+                self.assertTrue(self.texto("saida").startswith("Prio: "))
+                comando, resposta, vista = self.js("""
+                    const r = (i) => document.getElementById(i).getBoundingClientRect();
+                    return [r('comando').bottom, r('saida').top, innerHeight]""")
+                self.assertLess(resposta - comando, 40)
+                self.assertLess(resposta + 16, vista)
+                tela_normal()
+
+    def test_nome_longo_encurtado_com_o_nome_inteiro_a_mao(self):
+        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximil…"), ("Pacientes", "Pacient…"),
+                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ")]:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(f"insere 5 {nome}")
+                no = self.js("""const g = document.querySelector('#arvore g.no');
+                    return [g.querySelector('text.nome').textContent, g.querySelector('title').textContent]""")
+                self.assertEqual(no, [no_no, f"[0] 5 {nome}"])
+                self.assertEqual(self.js("return document.querySelector('#array li').textContent"),
+                                 f"0: 5 {nome}")
+
+    def test_posicoes_dos_nos(self):
+        """Each node under its parent's slot, children left and right of it, a level lower."""
+        enche(31)
+        lugares = self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g => {
+            const r = g.querySelector('rect').getBoundingClientRect();
+            return [Number(g.dataset.posicao), r.left + r.width / 2, r.top]; })""")
+        x = {k: (cx, y) for k, cx, y in lugares}
+        for k in range(1, 31):
+            pai = (k - 1) // 2
+            with self.subTest(k):
+                self.assertGreater(x[k][1], x[pai][1] + 20)
+                if k % 2:
+                    self.assertLess(x[k][0], x[pai][0])
+                else:
+                    self.assertGreater(x[k][0], x[pai][0])
+                self.assertAlmostEqual(x[k][0], x[pai][0] - (x[2 * pai + 2][0] - x[pai][0]) * (1 if k % 2 else -1),
+                                       delta=1)
+        # The drawing is as wide as its 16 leaves' slots and as tall as its 5 levels.
+        vao = x[16][0] - x[15][0]
+        altura_do_nivel = x[1][1] - x[0][1]
+        largura, altura = self.js("""const r = document.getElementById('arvore').getBoundingClientRect();
+            return [r.width, r.height]""")
+        self.assertAlmostEqual(largura, 16 * vao, delta=1)
+        self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
+        self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
+            "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)
+        # Each edge runs from below its parent's name to above its child's position, crossing no label.
+        cruzam = self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
+            return [...document.querySelectorAll('#arvore line.aresta')].filter(l => {
+              const r = l.getBoundingClientRect();
+              const nome = no(l.dataset.pai).querySelector('text.nome').getBoundingClientRect();
+              const posicao = no(l.dataset.filho).querySelector('text.posicao').getBoundingClientRect();
+              return r.top < nome.bottom - 1 || r.bottom > posicao.top + 1 || r.height < 5;
+            }).map(l => l.dataset.filho)""")
+        self.assertEqual(cruzam, [])
+        # Each level is one row.
+        for nivel in range(1, 5):
+            linha = [x[k][1] for k in range(2 ** nivel - 1, 2 ** (nivel + 1) - 1)]
+            self.assertEqual(len(set(round(y) for y in linha)), 1)
+        caixas = self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g => {
+            const r = g.querySelector('rect').getBoundingClientRect(),
+                  t = g.querySelector('text.prioridade').getBoundingClientRect();
+            return [t.left >= r.left && t.right <= r.right && t.top >= r.top - 1 && t.bottom <= r.bottom + 1]; })""")
+        self.assertTrue(all(c[0] for c in caixas), "a priority out of its box")
+
+
+class ParaTodos(Base):
+    """The keyboard, screen readers, axe-core."""
+
+    def ativo(self):
+        return self.js("return document.activeElement.id || document.activeElement.dataset.verbo")
+
+    def test_foco_quando_o_botao_se_desativa(self):
+        casos = [
+            ("the last Step", ["insere 1 A", "insere 2 B"], "passo", 1, "toca"),
+            ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "comando"),
+            ("Back to the first state", ["insere 1 A"], "volta", 1, "avanca"),
+            ("Forward to the last state", ["insere 1 A", "insere 2 B"], "avanca", 0, "insere"),
+        ]
+        for nome, linhas, botao, voltas, esperado in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                for _ in range(voltas if botao == "avanca" else 0):
+                    clica("volta")
+                if botao == "avanca":
+                    clica("volta")
+                elemento = NAVEGADOR.find_element(By.ID, botao)
+                while elemento.is_enabled():
+                    elemento.send_keys(Keys.ENTER)
+                self.assertEqual(self.ativo(), esperado)
+
+    def test_leitores_de_tela(self):
+        enche(100)
+        self.digita("heap")
+        estrutura = self.js("""
+            const svg = document.getElementById('arvore');
+            const descricao = document.getElementById(svg.getAttribute('aria-describedby'));
+            const vivos = [...document.querySelectorAll('[aria-live], [role=status]')];
+            return {
+              main: document.querySelectorAll('main').length,
+              descricao: descricao.textContent,
+              descricaoEmDetalhesFechados: !!descricao.closest('details:not([open])'),
+              vivos: vivos.map(e => [e.id, e.textContent.length]),
+              regioes: [...document.querySelectorAll('main section')].every(s =>
+                s.getAttribute('aria-labelledby') && document.getElementById(s.getAttribute('aria-labelledby'))),
+            }""")
+        self.assertEqual(estrutura["main"], 1)
+        self.assertTrue(estrutura["regioes"])
+        self.assertFalse(estrutura["descricaoEmDetalhesFechados"])
+        self.assertIn("100 entries on 7 levels; the front is [0] ", estrutura["descricao"])
+        self.assertNotIn("saida", [i for i, _ in estrutura["vivos"]])
+        self.assertLess(max(n for _, n in estrutura["vivos"]), 200)
+        self.assertIn("100 lines of output, the first: 0) Prio: ", self.texto("anuncio"))
+        self.assertEqual(len(self.texto("saida").splitlines()), 100)
+
+    def test_anuncio_resume_a_resposta(self):
+        casos = [
+            ("insere 5 A", "Done, no output."),
+            ("insere 3 B", "Done, no output."),
+            ("consulta", "Prio: 5 \tNome: A"),
+            ("xyz", "fila_triagem: line 4: unknown command 'xyz'; ajuda lists them"),
+            ("lista", "0) Prio: 5 \tNome: A. 1) Prio: 3 \tNome: B"),
+            ("insere 1 C", "Done, no output."),
+            ("heap", "3 lines of output, the first: 0) Prio: 5 \tNome: A"),
+        ]
+        vistos = []
+        for linha, _ in casos:
+            self.digita(linha)
+            vistos.append((linha, self.texto("anuncio")))
+        self.assertEqual(vistos, casos)
+        self.cola("comando", "xyz\nabc\nqwe")
+        self.assertEqual(self.texto("anuncio"), "fila_triagem: line 10: unknown command 'qwe'; ajuda lists them")
+
+    def test_axe_sem_violacoes(self):
+        with open(AXE, encoding="utf-8") as f:
+            axe = f.read()
+        for nome_esquema in ("light", "dark"):
+            self.setUp()
+            esquema(nome_esquema)
+            feitas = 0
+            for n in (0, 7, 100):
+                enche(n, feitas)
+                feitas = n
+                with self.subTest(f"{nome_esquema}, {n} entries"):
+                    self.js(axe)
+                    violacoes = NAVEGADOR.execute_async_script("""
+                        const feito = arguments[arguments.length - 1];
+                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+                    self.assertEqual(violacoes, [])
+            tela_normal()
+
+
+class Captura(Base):
+    """The documentation's screenshots, taken when CAPTURA names a folder."""
+
+    @unittest.skipUnless(CAPTURA, "CAPTURA not set")
+    def test_capturas(self):
+        tela(1280, 1300)
+        nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno", "Caio", "Dora"]
+        self.js("""for (let i = 0; i < 30; i++)
+            fila.comando('insere ' + (i * 7) % 23 + ' ' + arguments[0][i % 10] + (i >= 10 ? i : ''));""", nomes)
+        self.digita("insere 21 Ana")
+        clica("passo")
+        self.js("document.getElementById('titulo-comando').scrollIntoView()")
+        NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina.png"))
+        self.setUp()
+        tela(375, 812)
+        self.js("document.getElementById('demonstracao').click()")
+        self.digita("insere 9 Ana")
+        clica("passo")
+        self.js("document.getElementById('passos').scrollIntoView()")
+        NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_telefone.png"))
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The page's way into the console, compiled to WebAssembly: each command
 // the page is given goes through the console's own loop, and the page
-// reads the heap through the queue's own operations.
+// reads the heap through the queue's own operations, and the steps of its
+// two moves through the reports this build has the module make.
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,10 +17,26 @@
 
 namespace {
 
+// One report of a heap move, as the module gives it; all ints, for the
+// page's script to read as one array.
+struct Passo {
+    int tipo, a, b, prio_a, prio_b;
+};
+
+// The longest walk in 100 entries makes 14 reports (a parent compared, a
+// start, then a choice and a comparison on each of six levels): the room
+// left is for what a command may add one day, and a count past the room
+// tells the page that steps were lost.
+constexpr int maximo_de_passos = 40;
+
 struct Console {
     Fluxo saida, erros;
-    Triagem triagem{saida.get(), erros.get()};
+    Triagem triagem;
     std::string ultima_saida, ultimos_erros, texto;
+    bool saiu = false;
+    Passo passos[maximo_de_passos];
+    int total_passos = 0;
+    explicit Console(std::uint64_t numero) : triagem(saida.get(), erros.get(), numero) {}
 };
 
 std::unique_ptr<Console> console;
@@ -35,23 +54,38 @@ const char *escrito(Escreve escreve) {
 
 extern "C" {
 
-// A new console on an empty queue, lines counted from 1; 0 when the queue
-// cannot be created.
-EMSCRIPTEN_KEEPALIVE int pagina_recomeca() {
-    console = std::make_unique<Console>();
+// The module's report of one step, kept when it is the console's queue
+// that moves: the calling order moves a copy of its own.
+void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b) {
+    if (console == nullptr || fp != console->triagem.fila()) return;
+    if (console->total_passos < maximo_de_passos)
+        console->passos[console->total_passos] = {tipo, a, b, prio_a, prio_b};
+    console->total_passos++;
+}
+
+// A new console on an empty queue, its first line numbered numero; 0 when
+// the queue cannot be created.
+EMSCRIPTEN_KEEPALIVE int pagina_recomeca(double numero) {
+    console = std::make_unique<Console>(static_cast<std::uint64_t>(numero));
     return console->triagem.criada() ? 1 : 0;
 }
 
 // Runs n bytes of commands, one or more lines, through the console's loop,
-// as fila_triagem reads a script; returns the loop's status so far.
+// as fila_triagem reads a script; returns the loop's status so far. Each
+// command's output is read here and dropped from the streams, so memory
+// stays bounded however long the page is used.
 EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     int estado = console->triagem.estado();
+    console->total_passos = 0;
+    console->saiu = false;
     if (n > 0) {
         std::string copia(bytes, static_cast<std::size_t>(n));
         std::FILE *entrada = fmemopen(copia.data(), copia.size(), "r");
         estado = 2;
         if (entrada != nullptr) {
             estado = roda_linhas(entrada, console->triagem, false, "the page");
+            // The loop reads on to the end unless a line ended it (sai).
+            console->saiu = std::feof(entrada) == 0 && std::ferror(entrada) == 0;
             std::fclose(entrada);
         }
     }
@@ -68,6 +102,12 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_erros() { return console->ultimos_erros.
 EMSCRIPTEN_KEEPALIVE int pagina_tamanho_erros() {
     return static_cast<int>(console->ultimos_erros.size());
 }
+EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
+
+// The steps of the last run, five ints each; more than maximo_de_passos
+// means that some were not kept.
+EMSCRIPTEN_KEEPALIVE const Passo *pagina_passos() { return console->passos; }
+EMSCRIPTEN_KEEPALIVE int pagina_total_passos() { return console->total_passos; }
 
 EMSCRIPTEN_KEEPALIVE const FilaPrio *pagina_fila() { return console->triagem.fila(); }
 
@@ -78,4 +118,12 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_em_ordem() {
 EMSCRIPTEN_KEEPALIVE const char *pagina_arvore() {
     return escrito([](std::FILE *f) { escreve_arvore(console->triagem.fila(), f); });
 }
+
+// The bytes the module's allocator has handed out and not had back, for
+// the browser test to see that they stay the same.
+EMSCRIPTEN_KEEPALIVE int pagina_memoria() { return static_cast<int>(mallinfo().uordblks); }
+
+// For the browser test: a trap, as a fault anywhere in the module would
+// raise one, to see the page recover from it.
+EMSCRIPTEN_KEEPALIVE void pagina_falha() { __builtin_trap(); }
 }
