@@ -268,6 +268,7 @@ ROTEIROS = [
                           ("alem_de_10ffff", "A\udcf4\udc90\udc80\udc80"),
                           ("lider_f5", "A\udcf5\udc80\udc80\udc80"),
                           ("terceiro_byte_ascii", "\u00e9Z\udce2\udc82A"),
+                          ("terceiro_byte_alto", "\u00e9Z\udce2\udc82\udcc0"),
                           ("9f_solto", "A\udc9f")]],
     ("nome_de_30_bytes_o_ultimo_controle", f"insere 1 {'x' * 29}\x01\ntamanho\n", "0 of 100\n",
      recusa(1, "name longer than 29 bytes"), 1),
@@ -903,6 +904,16 @@ class Diario(unittest.TestCase):
             processo.wait()
             processo.stdin.close()
             processo.stdout.close()
+
+    @unittest.skipIf(WINDOWS, "POSIX devices")
+    def test_saida_cheia_num_lote(self):
+        """A batch whose output cannot be written stops at its first error,
+        with one line saying so."""
+        with open("/dev/full", "wb") as cheio:
+            feito = self.roda(b"insere 1 A\n" + b"consulta\n" * 500, stdout=cheio)
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stderr.decode(),
+                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
 
     def test_lote_guarda_a_ordem_das_recusas(self):
         """Held and printed together, results and refusals keep their order
