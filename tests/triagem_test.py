@@ -590,35 +590,23 @@ class Diario(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "POSIX resource limits")
     def test_disco_cheio_recusa_para_e_corta(self):
-        """A file size limit fails the write half-way, as a full disk does."""
-        self.escreve(BASE)
+        """A file size limit fails the write half-way, as a full disk does.
+        With SIGXFSZ at its default the system would kill the console and
+        leave a torn line: it is ignored, and the write refused the same way."""
+        for nome, disposicao in (("ignorado", signal.SIG_IGN), ("padrao", signal.SIG_DFL)):
+            with self.subTest(nome):
+                self.escreve(BASE)
 
-        def limite():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 2, len(BASE) + 2))
+                def limite():
+                    signal.signal(signal.SIGXFSZ, disposicao)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 2, len(BASE) + 2))
 
-        feito = self.roda(b"retira\nconsulta\n", preexec_fn=limite)
-        self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
-        self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") + recusa(
-            1, f"cannot keep the change in the journal 'diario': {os.strerror(errno.EFBIG)}"))
-        self.assertEqual(self.conteudo(), BASE)
-
-    @unittest.skipIf(WINDOWS, "POSIX resource limits")
-    def test_limite_de_tamanho_com_sigxfsz_padrao(self):
-        """Past the limit the system would kill the console by SIGXFSZ, a
-        torn line left: it is ignored, and the write refused as for a full
-        disk."""
-        self.escreve(BASE)
-
-        def limite():
-            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 2, len(BASE) + 2))
-
-        feito = self.roda(b"retira\nconsulta\n", preexec_fn=limite)
-        self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
-        self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") + recusa(
-            1, f"cannot keep the change in the journal 'diario': {os.strerror(errno.EFBIG)}"))
-        self.assertEqual(self.conteudo(), BASE)
+                feito = self.roda(b"retira\nconsulta\n", preexec_fn=limite)
+                self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
+                self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") + recusa(
+                    1, f"cannot keep the change in the journal 'diario': "
+                       f"{os.strerror(errno.EFBIG)}"))
+                self.assertEqual(self.conteudo(), BASE)
 
     @unittest.skipIf(WINDOWS, "POSIX resource limits")
     def test_lote_que_falha_e_recusado_inteiro(self):
