@@ -605,6 +605,16 @@ class Passos(Base):
             return [1, 10].map(x => { v.value = x; return p.intervalo(); });""")
         self.assertEqual(tempos, [1000, 100])
 
+    def test_movimento_reduzido_pedido_pelo_sistema(self):
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("toca")
+        self.assertEqual((self.texto("onde"), self.texto("toca")), ("move 2 of 2", "Play"))
+        # A pasted script runs through at once.
+        self.cola("comando", "insere 5 E\ninsere 6 F\ninsere 7 G")
+        self.assertEqual(self.js("return [document.body.dataset.roteiro, fila.array().length]"), ["", 7])
+        cdp("Emulation.setEmulatedMedia", features=[])
+
     def test_pula(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
         clica("pula")
