@@ -820,6 +820,10 @@ class Legibilidade(Base):
         largura, altura = self.js("""const r = document.getElementById('arvore').getBoundingClientRect();
             return [r.width, r.height]""")
         self.assertAlmostEqual(largura, 16 * vao, delta=1)
+        # The slot is the widest label and a margin, no wider.
+        rotulo = self.js("""return Math.max(...[...document.querySelectorAll('#arvore g.no text')].map(t =>
+            t.getBoundingClientRect().width))""")
+        self.assertLess(vao, rotulo + 24)
         self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
         self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
             "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)
