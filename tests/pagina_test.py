@@ -305,7 +305,9 @@ class Comportamento(Base):
         insere = lambda: NAVEGADOR.find_element(By.CSS_SELECTOR, "[data-verbo=insere]").click()
         for nome, age in [("typed", lambda: self.digita("abc")),
                           ("retira", lambda: clica("retira")), ("insere", insere),
-                          ("another script", lambda: self.cola("comando", "abc\ninsere 0 Z"))]:
+                          ("another script", lambda: self.cola("comando", "abc\ninsere 0 Z")),
+                          ("the demonstration", lambda: clica("demonstracao")), ("empty", lambda: clica("esvazia")),
+                          ("back", lambda: clica("volta"))]:
             with self.subTest(nome):
                 self.setUp()
                 self.js("document.getElementById('velocidade').value = 1")
@@ -324,8 +326,11 @@ class Comportamento(Base):
                     self.assertEqual(self.texto("estado"), "state 4 of 4")
                 elif nome == "insere":
                     self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "C"], [2, "B"], [1, "A"]])
-                else:
+                elif nome == "retira":
                     self.assertEqual(self.texto("saida"), "Prio: 3 \tNome: C\n")
+                elif nome == "back":
+                    self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+                    self.assertEqual(self.texto("estado"), "state 2 of 3")
                     self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
 
     def test_roteiro_colado_anima_cada_linha_por_sua_vez(self):

@@ -342,8 +342,9 @@ class Pagina {
         this.comando(l, false);
     });
     $("esvazia").addEventListener("click", () => { this.interrompe(); this.novaFila(); });
-    $("volta").addEventListener("click", () => this.vai(this.atual - 1));
-    $("avanca").addEventListener("click", () => this.vai(this.atual + 1));
+    // A script still running ends first: Back is from the state it reaches.
+    $("volta").addEventListener("click", () => { this.interrompe(); this.vai(this.atual - 1); });
+    $("avanca").addEventListener("click", () => { this.interrompe(); this.vai(this.atual + 1); });
     $("curta").addEventListener("submit", (ev) => ev.preventDefault());
     for (const botao of $("curta").querySelectorAll("button")) {
       botao.addEventListener("click", () => {
@@ -506,7 +507,6 @@ class Pagina {
 
   vai(indice) {
     if (indice < 0 || indice > this.historia.length) return;
-    this.interrompe();
     this.atual = indice;
     try {
       this.reconstroi(indice);
