@@ -437,6 +437,8 @@ class Comportamento(Base):
              [[8, "Oprun"], [6, "Welmur"], [4, "Yaz"], [1, "Tuvek"], [5, "Dolvet"], [2, "Rasomi"]],
              "Prio: 9 \tNome: Teste\n"),
             ("empty", ["insere 5 A"], ["esvazia"], [], ""),
+            ("empty during a move", ["insere 5 A", "insere 7 B"], ["esvazia"], [], ""),
+            ("empty after an answer", ["insere 5 A", "consulta"], ["esvazia"], [], ""),
         ]
         for nome, linhas, botoes, array, saida in casos:
             with self.subTest(nome):
