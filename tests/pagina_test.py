@@ -305,7 +305,9 @@ class Comportamento(Base):
         insere = lambda: NAVEGADOR.find_element(By.CSS_SELECTOR, "[data-verbo=insere]").click()
         for nome, age in [("typed", lambda: self.digita("abc")),
                           ("retira", lambda: clica("retira")), ("insere", insere),
-                          ("another script", lambda: self.cola("comando", "abc\ninsere 0 Z"))]:
+                          ("another script", lambda: self.cola("comando", "abc\ninsere 0 Z")),
+                          ("the demonstration", lambda: clica("demonstracao")), ("empty", lambda: clica("esvazia")),
+                          ("back", lambda: clica("volta"))]:
             with self.subTest(nome):
                 self.setUp()
                 self.js("document.getElementById('velocidade').value = 1")
@@ -324,8 +326,11 @@ class Comportamento(Base):
                     self.assertEqual(self.texto("estado"), "state 4 of 4")
                 elif nome == "insere":
                     self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "C"], [2, "B"], [1, "A"]])
-                else:
+                elif nome == "retira":
                     self.assertEqual(self.texto("saida"), "Prio: 3 \tNome: C\n")
+                elif nome == "back":
+                    self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
+                    self.assertEqual(self.texto("estado"), "state 2 of 3")
                     self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
 
     def test_roteiro_colado_anima_cada_linha_por_sua_vez(self):
@@ -434,6 +439,8 @@ class Comportamento(Base):
               for l in linhas_da_transcricao()[22:28]],
              "Prio: 9 \tNome: Teste\n"),
             ("empty", ["insere 5 A"], ["esvazia"], [], ""),
+            ("empty during a move", ["insere 5 A", "insere 7 B"], ["esvazia"], [], ""),
+            ("empty after an answer", ["insere 5 A", "consulta"], ["esvazia"], [], ""),
         ]
         for nome, linhas, botoes, array, saida in casos:
             with self.subTest(nome):
@@ -606,6 +613,16 @@ class Passos(Base):
         tempos = self.js("""const p = fila.pagina; const v = document.getElementById('velocidade');
             return [1, 10].map(x => { v.value = x; return p.intervalo(); });""")
         self.assertEqual(tempos, [1000, 100])
+
+    def test_movimento_reduzido_pedido_pelo_sistema(self):
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("toca")
+        self.assertEqual((self.texto("onde"), self.texto("toca")), ("move 2 of 2", "Play"))
+        # A pasted script runs through at once.
+        self.cola("comando", "insere 5 E\ninsere 6 F\ninsere 7 G")
+        self.assertEqual(self.js("return [document.body.dataset.roteiro, fila.array().length]"), ["", 7])
+        cdp("Emulation.setEmulatedMedia", features=[])
 
     def test_pula(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
@@ -812,6 +829,10 @@ class Legibilidade(Base):
         largura, altura = self.js("""const r = document.getElementById('arvore').getBoundingClientRect();
             return [r.width, r.height]""")
         self.assertAlmostEqual(largura, 16 * vao, delta=1)
+        # The slot is the widest label and a margin, no wider.
+        rotulo = self.js("""return Math.max(...[...document.querySelectorAll('#arvore g.no text')].map(t =>
+            t.getBoundingClientRect().width))""")
+        self.assertLess(vao, rotulo + 24)
         self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
         self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
             "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)

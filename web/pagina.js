@@ -23,6 +23,8 @@ class Console {
     this.m = m;
     this.nome = m._malloc(30);
     this.prio = m._malloc(4);
+    // For the browser test: a module that has trapped once traps on every
+    // call, as one whose memory a fault has damaged would.
     this.falhaArmada = false;
   }
   // A console the module cannot make is a module that cannot go on: the
@@ -33,10 +35,7 @@ class Console {
   bytes(ponteiro, n) { return this.m.HEAPU8.slice(ponteiro, ponteiro + n); }
   roda(bytes) {
     const m = this.m;
-    if (this.falhaArmada) {
-      this.falhaArmada = false;
-      m._pagina_falha();
-    }
+    if (this.falhaArmada) m._pagina_falha();
     const p = m._malloc(bytes.length + 1);
     m.HEAPU8.set(bytes, p);
     m._pagina_roda(p, bytes.length);
@@ -343,8 +342,9 @@ class Pagina {
         this.comando(l, false);
     });
     $("esvazia").addEventListener("click", () => { this.interrompe(); this.novaFila(); });
-    $("volta").addEventListener("click", () => this.vai(this.atual - 1));
-    $("avanca").addEventListener("click", () => this.vai(this.atual + 1));
+    // A script still running ends first: Back is from the state it reaches.
+    $("volta").addEventListener("click", () => { this.interrompe(); this.vai(this.atual - 1); });
+    $("avanca").addEventListener("click", () => { this.interrompe(); this.vai(this.atual + 1); });
     $("curta").addEventListener("submit", (ev) => ev.preventDefault());
     for (const botao of $("curta").querySelectorAll("button")) {
       botao.addEventListener("click", () => {
@@ -507,7 +507,6 @@ class Pagina {
 
   vai(indice) {
     if (indice < 0 || indice > this.historia.length) return;
-    this.interrompe();
     this.atual = indice;
     try {
       this.reconstroi(indice);
