@@ -469,18 +469,15 @@ DIARIOS_RUINS = [
 ]
 
 
-class Diario(unittest.TestCase):
-    """The journal on disk: what it keeps, how it comes back, what it refuses."""
+class ComDiario(unittest.TestCase):
+    """A fresh folder for each test, with the journal's path in it."""
 
     def setUp(self):
-        self.pasta = tempfile.mkdtemp()
+        self.pasta = os.path.realpath(tempfile.mkdtemp())
         self.caminho = os.path.join(self.pasta, "diario")
 
     def tearDown(self):
         shutil.rmtree(self.pasta)
-
-    def roda(self, entrada=b"", args=(), **extra):
-        return roda(["-d", "diario", *args], entrada=entrada, cwd=self.pasta, **extra)
 
     def escreve(self, conteudo):
         with open(self.caminho, "wb") as arquivo:
@@ -489,6 +486,13 @@ class Diario(unittest.TestCase):
     def conteudo(self):
         with open(self.caminho, "rb") as arquivo:
             return arquivo.read()
+
+
+class Diario(ComDiario):
+    """The journal on disk: what it keeps, how it comes back, what it refuses."""
+
+    def roda(self, entrada=b"", args=(), **extra):
+        return roda(["-d", "diario", *args], entrada=entrada, cwd=self.pasta, **extra)
 
     def test_guarda_cada_mudanca_na_forma_de_um_roteiro(self):
         roteiro = ("insere +007  Ana  Maria \ninsere 3\tBia\nconsulta\nlista\nheap\narvore\n"
@@ -955,24 +959,9 @@ def chamadas(rastro, pasta):
 
 
 @unittest.skipUnless(STRACE, "strace cannot trace the console here")
-class Sistema(unittest.TestCase):
+class Sistema(ComDiario):
     """The journal's system calls, seen and made to fail by strace: the
     order of write, fsync, ftruncate and rename, and a retry after EINTR."""
-
-    def setUp(self):
-        self.pasta = os.path.realpath(tempfile.mkdtemp())
-        self.caminho = os.path.join(self.pasta, "diario")
-
-    def tearDown(self):
-        shutil.rmtree(self.pasta)
-
-    def escreve(self, conteudo):
-        with open(self.caminho, "wb") as arquivo:
-            arquivo.write(conteudo)
-
-    def conteudo(self):
-        with open(self.caminho, "rb") as arquivo:
-            return arquivo.read()
 
     def rastreia(self, entrada, opcoes=(), args=()):
         rastro = os.path.join(self.pasta, "..", os.path.basename(self.pasta) + ".rastro")
