@@ -630,6 +630,44 @@ class Passos(Base):
         self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("move 2 of 2", "D"))
         self.assertFalse(NAVEGADOR.find_element(By.ID, "pula").is_enabled())
 
+    def test_toca_do_ultimo_movimento_recomeca(self):
+        """Play at the last move plays the change again from its first, at
+        once; from a move in the middle it goes on from there."""
+        for nome, botao, esperado in [("the last move", "pula", "move 0 of 2"),
+                                      ("a middle move", "passo", "move 1 of 2")]:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+                self.js("document.getElementById('velocidade').value = 1")
+                clica(botao)
+                clica("toca")
+                self.assertEqual((self.texto("onde"), self.texto("toca")), (esperado, "Pause"))
+
+    def test_o_que_interrompe_um_movimento_para_o_relogio(self):
+        """Back, a typed command or a trap while a change plays: the clock
+        stops, and what is shown is the page's new state, not the old move."""
+        casos = [
+            # (name, what is done, the move shown after it, the words shown after it, or None)
+            ("Back", lambda: clica("volta"), "", ""),
+            ("a typed command", lambda: self.digita("insere 9 E"), "move 0 of 2", None),
+            ("a trap", lambda: self.js("fila.armaFalha(); fila.comando('insere 9 E')"), "", None),
+        ]
+        for nome, faz, onde, porque in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+                self.js("document.getElementById('velocidade').value = 1")
+                clica("passo")
+                clica("toca")
+                faz()
+                self.assertEqual((self.texto("onde"), self.texto("toca")), (onde, "Play"))
+                if not onde:
+                    self.assertEqual([[p, n] for _, p, n in self.arvore()], self.js("return fila.array()"))
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "passo").is_enabled())
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "toca").is_enabled())
+                if porque is not None:
+                    self.assertEqual(self.texto("porque"), porque)
+
 
 class Memoria(Base):
     def medida(self):
