@@ -413,6 +413,17 @@ class Comportamento(Base):
         clica("esvazia")
         self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 4 of 4", []))
 
+    def test_a_resposta_so_com_o_que_mostrar(self):
+        """The answer's box is shown for output, a refusal or a notice, and
+        hidden after a line that prints nothing."""
+        casos = [("insere 5 A", True), ("consulta", False), ("insere 3 B", True), ("xyz", False),
+                 ("insere 1 C", True), ("sai", False), ("insere 2 D", True)]
+        vistos = []
+        for linha, _ in casos:
+            self.digita(linha)
+            vistos.append((linha, self.js("return document.getElementById('resposta').hidden")))
+        self.assertEqual(vistos, casos)
+
     def test_nome_com_bom_no_inicio(self):
         self.digita("insere 5 \ufeffAna")
         self.assertEqual(self.arvore(), [[0, 5, "\ufeffAna"]])
@@ -708,10 +719,13 @@ class Memoria(Base):
                 WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
                 antes = self.js("return fila.array()")
                 # With a module kept ready, the page answers at once, in the same turn.
-                feito = self.js("""fila.armaFalha(); fila.comando('insere 9 Cy');
+                # The module that trapped stays damaged: it is never run again.
+                feito = self.js("""fila.armaFalha();
+                    fila.pagina.console.m._pagina_roda = () => { throw new Error('damaged'); };
+                    fila.comando('insere 9 Cy');
                     return [document.getElementById('aviso').textContent, fila.array(),
-                            document.getElementById('comando').disabled]""")
-                self.assertEqual(feito[1:], [antes, False])
+                            document.getElementById('comando').disabled, document.body.dataset.recuperacoes]""")
+                self.assertEqual(feito[1:], [antes, False, str(vez + 1)])
                 self.assertIn("The module stopped with an error", feito[0])
                 self.assertIn("The module stopped with an error", self.texto("aviso"))
                 self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
@@ -719,7 +733,9 @@ class Memoria(Base):
                 self.assertEqual(self.js("return fila.array()"), antes)
         # With no module kept ready, the page takes no command until one is made.
         self.js("const p = fila.pagina; p.reserva = null; p.pedindo = null; fila.armaFalha();")
-        self.digita("insere 9 Cy")
+        ligados = self.js("""fila.comando('insere 9 Cy');
+            return [...document.querySelectorAll('input, button')].filter(e => !e.disabled).map(e => e.id)""")
+        self.assertEqual(ligados, [])
         WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
             "return !document.getElementById('comando').disabled && !document.getElementById('retira').disabled"))
         self.assertIn("rebuilt the queue by replaying 2 lines", self.texto("aviso"))
@@ -727,8 +743,13 @@ class Memoria(Base):
         self.digita("insere 9 Cy", "foo")
         self.assertEqual(self.js("return fila.array()"), [[9, "Cy"], [5, "Ana"], [7, "Bo"]])
         self.assertEqual(self.texto("recusa"), "fila_triagem: line 8: unknown command 'foo'; ajuda lists them\n")
+        self.assertEqual(self.js("return document.body.dataset.recuperacoes"), "3")
+        # A trap while Back replays the lines: the state is rebuilt all the same.
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        self.js("fila.armaFalha()")
         clica("volta")
-        self.assertEqual(self.js("return fila.array()"), [[7, "Bo"], [5, "Ana"]])
+        self.assertEqual(self.js("return [fila.array(), document.body.dataset.recuperacoes]"),
+                         [[[7, "Bo"], [5, "Ana"]], "4"])
 
 
 class Legibilidade(Base):
