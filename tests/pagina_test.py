@@ -603,6 +603,17 @@ class Passos(Base):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "lista")
         self.assertEqual(self.js("return fila.passosDoModulo()"), [])
 
+    def test_uma_listagem_mantem_o_desenho(self):
+        """A line that changes nothing drawn keeps the tree's elements; a
+        change draws them anew."""
+        self.digita("insere 2 A", "insere 1 B")
+        for linhas, mantido in [(["lista", "heap", "consulta", "xyz"], True), (["insere 0 C"], False)]:
+            with self.subTest(linhas):
+                self.js("document.querySelector('#arvore g.no').dataset.marca = '1'")
+                self.digita(*linhas)
+                self.assertEqual(self.js("return document.querySelector('#arvore g.no').dataset.marca === '1'"),
+                                 mantido)
+
     def test_toca_pausa_e_velocidade(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
                     "insere 7 G", "insere 8 H")
