@@ -952,6 +952,19 @@ class ParaTodos(Base):
                     elemento.send_keys(Keys.ENTER)
                 self.assertEqual(self.ativo(), esperado)
 
+    def test_o_foco_fica_no_botao_ainda_ativo(self):
+        """A button that can still be used keeps the keyboard's focus."""
+        casos = [
+            ("a Step before the last", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "passo"),
+            ("Back with a state before", ["insere 1 A", "insere 2 B"], "volta"),
+        ]
+        for nome, linhas, botao in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                NAVEGADOR.find_element(By.ID, botao).send_keys(Keys.ENTER)
+                self.assertEqual(self.ativo(), botao)
+
     def test_leitores_de_tela(self):
         enche(100)
         self.digita("heap")
