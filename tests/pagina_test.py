@@ -665,6 +665,34 @@ class Passos(Base):
                 clica("toca")
                 self.assertEqual((self.texto("onde"), self.texto("toca")), (esperado, "Pause"))
 
+    def test_o_no_que_se_move_e_descrito(self):
+        """The moving node is marked and named in the tree's description
+        while a change is shown, the root too; no node once nothing moves."""
+        movendo = """return [[...document.querySelectorAll('#arvore g.no.movendo')].map(g => g.dataset.posicao),
+                             document.getElementById('arvore-descricao').textContent]"""
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("pula")
+        marcados, descricao = self.js(movendo)
+        self.assertEqual(marcados, ["0"])
+        self.assertIn("Moving: [0] 4 D.", descricao)
+        self.digita("insere 0 E")
+        marcados, descricao = self.js(movendo)
+        self.assertEqual(marcados, [])
+        self.assertNotIn("Moving", descricao)
+
+    def test_toca_mostra_cada_movimento(self):
+        """Play shows every move in turn, none skipped."""
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
+                    "insere 7 G", "insere 8 H")
+        self.js("""window.vistos = [];
+            new MutationObserver(() => vistos.push(document.getElementById('onde').textContent))
+              .observe(document.getElementById('onde'), {childList: true, characterData: true, subtree: true});
+            document.getElementById('velocidade').value = 10;""")
+        clica("toca")
+        WebDriverWait(NAVEGADOR, 5).until(lambda n: self.texto("toca") == "Play")
+        self.assertEqual(self.js("return vistos.filter((v, i, t) => v !== t[i - 1])"),
+                         ["move 0 of 3", "move 1 of 3", "move 2 of 3", "move 3 of 3"])
+
     def test_o_que_interrompe_um_movimento_para_o_relogio(self):
         """Back, a typed command or a trap while a change plays: the clock
         stops, and what is shown is the page's new state, not the old move."""
