@@ -413,6 +413,17 @@ class Comportamento(Base):
         clica("esvazia")
         self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 4 of 4", []))
 
+    def test_a_resposta_so_com_o_que_mostrar(self):
+        """The answer's box is shown for output, a refusal or a notice, and
+        hidden after a line that prints nothing."""
+        casos = [("insere 5 A", True), ("consulta", False), ("insere 3 B", True), ("xyz", False),
+                 ("insere 1 C", True), ("sai", False), ("insere 2 D", True)]
+        vistos = []
+        for linha, _ in casos:
+            self.digita(linha)
+            vistos.append((linha, self.js("return document.getElementById('resposta').hidden")))
+        self.assertEqual(vistos, casos)
+
     def test_nome_com_bom_no_inicio(self):
         self.digita("insere 5 \ufeffAna")
         self.assertEqual(self.arvore(), [[0, 5, "\ufeffAna"]])
@@ -592,6 +603,17 @@ class Passos(Base):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "lista")
         self.assertEqual(self.js("return fila.passosDoModulo()"), [])
 
+    def test_uma_listagem_mantem_o_desenho(self):
+        """A line that changes nothing drawn keeps the tree's elements; a
+        change draws them anew."""
+        self.digita("insere 2 A", "insere 1 B")
+        for linhas, mantido in [(["lista", "heap", "consulta", "xyz"], True), (["insere 0 C"], False)]:
+            with self.subTest(linhas):
+                self.js("document.querySelector('#arvore g.no').dataset.marca = '1'")
+                self.digita(*linhas)
+                self.assertEqual(self.js("return document.querySelector('#arvore g.no').dataset.marca === '1'"),
+                                 mantido)
+
     def test_toca_pausa_e_velocidade(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
                     "insere 7 G", "insere 8 H")
@@ -629,6 +651,72 @@ class Passos(Base):
         clica("pula")
         self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("move 2 of 2", "D"))
         self.assertFalse(NAVEGADOR.find_element(By.ID, "pula").is_enabled())
+
+    def test_toca_do_ultimo_movimento_recomeca(self):
+        """Play at the last move plays the change again from its first, at
+        once; from a move in the middle it goes on from there."""
+        for nome, botao, esperado in [("the last move", "pula", "move 0 of 2"),
+                                      ("a middle move", "passo", "move 1 of 2")]:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+                self.js("document.getElementById('velocidade').value = 1")
+                clica(botao)
+                clica("toca")
+                self.assertEqual((self.texto("onde"), self.texto("toca")), (esperado, "Pause"))
+
+    def test_o_no_que_se_move_e_descrito(self):
+        """The moving node is marked and named in the tree's description
+        while a change is shown, the root too; no node once nothing moves."""
+        movendo = """return [[...document.querySelectorAll('#arvore g.no.movendo')].map(g => g.dataset.posicao),
+                             document.getElementById('arvore-descricao').textContent]"""
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("pula")
+        marcados, descricao = self.js(movendo)
+        self.assertEqual(marcados, ["0"])
+        self.assertIn("Moving: [0] 4 D.", descricao)
+        self.digita("insere 0 E")
+        marcados, descricao = self.js(movendo)
+        self.assertEqual(marcados, [])
+        self.assertNotIn("Moving", descricao)
+
+    def test_toca_mostra_cada_movimento(self):
+        """Play shows every move in turn, none skipped."""
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
+                    "insere 7 G", "insere 8 H")
+        self.js("""window.vistos = [];
+            new MutationObserver(() => vistos.push(document.getElementById('onde').textContent))
+              .observe(document.getElementById('onde'), {childList: true, characterData: true, subtree: true});
+            document.getElementById('velocidade').value = 10;""")
+        clica("toca")
+        WebDriverWait(NAVEGADOR, 5).until(lambda n: self.texto("toca") == "Play")
+        self.assertEqual(self.js("return vistos.filter((v, i, t) => v !== t[i - 1])"),
+                         ["move 0 of 3", "move 1 of 3", "move 2 of 3", "move 3 of 3"])
+
+    def test_o_que_interrompe_um_movimento_para_o_relogio(self):
+        """Back, a typed command or a trap while a change plays: the clock
+        stops, and what is shown is the page's new state, not the old move."""
+        casos = [
+            # (name, what is done, the move shown after it, the words shown after it, or None)
+            ("Back", lambda: clica("volta"), "", ""),
+            ("a typed command", lambda: self.digita("insere 9 E"), "move 0 of 2", None),
+            ("a trap", lambda: self.js("fila.armaFalha(); fila.comando('insere 9 E')"), "", None),
+        ]
+        for nome, faz, onde, porque in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+                self.js("document.getElementById('velocidade').value = 1")
+                clica("passo")
+                clica("toca")
+                faz()
+                self.assertEqual((self.texto("onde"), self.texto("toca")), (onde, "Play"))
+                if not onde:
+                    self.assertEqual([[p, n] for _, p, n in self.arvore()], self.js("return fila.array()"))
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "passo").is_enabled())
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "toca").is_enabled())
+                if porque is not None:
+                    self.assertEqual(self.texto("porque"), porque)
 
 
 class Memoria(Base):
@@ -670,10 +758,13 @@ class Memoria(Base):
                 WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
                 antes = self.js("return fila.array()")
                 # With a module kept ready, the page answers at once, in the same turn.
-                feito = self.js("""fila.armaFalha(); fila.comando('insere 9 Cy');
+                # The module that trapped stays damaged: it is never run again.
+                feito = self.js("""fila.armaFalha();
+                    fila.pagina.console.m._pagina_roda = () => { throw new Error('damaged'); };
+                    fila.comando('insere 9 Cy');
                     return [document.getElementById('aviso').textContent, fila.array(),
-                            document.getElementById('comando').disabled]""")
-                self.assertEqual(feito[1:], [antes, False])
+                            document.getElementById('comando').disabled, document.body.dataset.recuperacoes]""")
+                self.assertEqual(feito[1:], [antes, False, str(vez + 1)])
                 self.assertIn("The module stopped with an error", feito[0])
                 self.assertIn("The module stopped with an error", self.texto("aviso"))
                 self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
@@ -681,7 +772,9 @@ class Memoria(Base):
                 self.assertEqual(self.js("return fila.array()"), antes)
         # With no module kept ready, the page takes no command until one is made.
         self.js("const p = fila.pagina; p.reserva = null; p.pedindo = null; fila.armaFalha();")
-        self.digita("insere 9 Cy")
+        ligados = self.js("""fila.comando('insere 9 Cy');
+            return [...document.querySelectorAll('input, button')].filter(e => !e.disabled).map(e => e.id)""")
+        self.assertEqual(ligados, [])
         WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
             "return !document.getElementById('comando').disabled && !document.getElementById('retira').disabled"))
         self.assertIn("rebuilt the queue by replaying 2 lines", self.texto("aviso"))
@@ -689,8 +782,13 @@ class Memoria(Base):
         self.digita("insere 9 Cy", "foo")
         self.assertEqual(self.js("return fila.array()"), [[9, "Cy"], [5, "Ana"], [7, "Bo"]])
         self.assertEqual(self.texto("recusa"), "fila_triagem: line 8: unknown command 'foo'; ajuda lists them\n")
+        self.assertEqual(self.js("return document.body.dataset.recuperacoes"), "3")
+        # A trap while Back replays the lines: the state is rebuilt all the same.
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        self.js("fila.armaFalha()")
         clica("volta")
-        self.assertEqual(self.js("return fila.array()"), [[7, "Bo"], [5, "Ana"]])
+        self.assertEqual(self.js("return [fila.array(), document.body.dataset.recuperacoes]"),
+                         [[[7, "Bo"], [5, "Ana"]], "4"])
 
 
 class Legibilidade(Base):
@@ -881,6 +979,19 @@ class ParaTodos(Base):
                 while elemento.is_enabled():
                     elemento.send_keys(Keys.ENTER)
                 self.assertEqual(self.ativo(), esperado)
+
+    def test_o_foco_fica_no_botao_ainda_ativo(self):
+        """A button that can still be used keeps the keyboard's focus."""
+        casos = [
+            ("a Step before the last", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "passo"),
+            ("Back with a state before", ["insere 1 A", "insere 2 B"], "volta"),
+        ]
+        for nome, linhas, botao in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                NAVEGADOR.find_element(By.ID, botao).send_keys(Keys.ENTER)
+                self.assertEqual(self.ativo(), botao)
 
     def test_leitores_de_tela(self):
         enche(100)
