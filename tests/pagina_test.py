@@ -783,12 +783,18 @@ class Memoria(Base):
         self.assertEqual(self.js("return fila.array()"), [[9, "Cy"], [5, "Ana"], [7, "Bo"]])
         self.assertEqual(self.texto("recusa"), "fila_triagem: line 8: unknown command 'foo'; ajuda lists them\n")
         self.assertEqual(self.js("return document.body.dataset.recuperacoes"), "3")
-        # A trap while Back replays the lines: the state is rebuilt all the same.
+        # A trap while Back replays the lines: the state is rebuilt all the
+        # same, shown with its own output, and the page says what happened.
         WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
         self.js("fila.armaFalha()")
         clica("volta")
         self.assertEqual(self.js("return [fila.array(), document.body.dataset.recuperacoes]"),
                          [[[7, "Bo"], [5, "Ana"]], "4"])
+        aviso = self.texto("aviso")
+        self.assertIn("The module stopped with an error", aviso)
+        self.assertIn("rebuilt the queue by replaying 2 lines", aviso)
+        self.assertNotIn("that line was not carried out", aviso)
+        self.assertEqual((self.texto("saida"), self.texto("recusa")), ("", ""))  # as insere 7 Bo left it
 
 
 class Legibilidade(Base):

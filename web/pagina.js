@@ -432,24 +432,26 @@ class Pagina {
     }
   }
 
-  recupera(erro) {
+  // linha: the trap came from a line typed, not from going Back or Forward.
+  recupera(erro, linha = true) {
     const m = this.reserva;
     this.reserva = null;
     this.pedeReserva();
     if (!m) {
       // No module ready yet: the page waits for one, and takes no command.
       this.esperando = true;
-      this.pedindo.then(() => { this.recupera(erro); this.mostra(); });
+      this.pedindo.then(() => { this.recupera(erro, linha); this.mostra(); });
       return;
     }
     this.esperando = false;
     this.console = new Console(m);
     const n = this.reconstroi(this.atual);
     document.body.dataset.recuperacoes = String(Number(document.body.dataset.recuperacoes || 0) + 1);
-    this.mostraResposta("", "",
-      `The module stopped with an error (${erro && erro.message ? erro.message : erro}); that line ` +
-      `was not carried out. The page started the module again and rebuilt the queue by replaying ` +
-      `${n} ${n === 1 ? "line" : "lines"}.`);
+    const h = linha ? null : this.historia[this.atual - 1];
+    this.mostraResposta(h ? h.saida : "", h ? h.erros : "",
+      `The module stopped with an error (${erro && erro.message ? erro.message : erro})` +
+      `${linha ? "; that line was not carried out" : ""}. The page started the module again and ` +
+      `rebuilt the queue by replaying ${n} ${n === 1 ? "line" : "lines"}.`);
     for (const e of document.querySelectorAll("input, button")) e.disabled = false;
     if (document.activeElement === document.body) this.$("comando").focus();
   }
@@ -510,11 +512,12 @@ class Pagina {
     this.atual = indice;
     try {
       this.reconstroi(indice);
+      const h = this.historia[indice - 1];
+      this.mostraResposta(h ? h.saida : "", h ? h.erros : "", "");
     } catch (erro) {
-      this.recupera(erro);
+      // The state's own output, and the word that the module was replaced.
+      this.recupera(erro, false);
     }
-    const h = this.historia[indice - 1];
-    this.mostraResposta(h ? h.saida : "", h ? h.erros : "", "");
     this.passos = [];
     this.palavras = "";
     this.pausa();
