@@ -491,16 +491,19 @@ private:
     int erro_ = 0;
 };
 
-// A descriptor read in blocks of whatever it has, so that the lines of a
-// block are known to be waiting already: a script or a pipe gives many at
-// once, a terminal one a read.
-class DoDescritor {
+// A source read in blocks through le(destino, n, lidos), which returns 0
+// or the reason it failed, lidos 0 at the end: a descriptor, in blocks of
+// whatever it has, so that the lines of a block are known to be waiting
+// already (a script or a pipe gives many at once, a terminal one a read),
+// or the journal through its storage.
+template <class Le>
+class EmBlocos {
 public:
-    explicit DoDescritor(int descritor) : descritor_(descritor), bloco_(1 << 16) {}
+    explicit EmBlocos(Le le) : le_(le), bloco_(1 << 16) {}
     int operator()() {
         if (posicao_ == fim_) {
             if (acabou_ || erro_ != 0) return EOF;
-            erro_ = le_descritor(descritor_, bloco_.data(), bloco_.size(), fim_);
+            erro_ = le_(bloco_.data(), bloco_.size(), fim_);
             posicao_ = 0;
             if (erro_ != 0 || fim_ == 0) {
                 fim_ = 0;
@@ -518,37 +521,11 @@ public:
     }
 
 private:
-    int descritor_;
+    Le le_;
     std::vector<char> bloco_;
     std::size_t posicao_ = 0, fim_ = 0;
     int erro_ = 0;
     bool acabou_ = false;
-};
-
-// The journal read in blocks through its storage.
-class DoDiario {
-public:
-    explicit DoDiario(Armazem &armazem) : armazem_(armazem), bloco_(1 << 16) {}
-    int operator()() {
-        if (posicao_ == fim_) {
-            if (erro_ != 0) return EOF;
-            erro_ = armazem_.le(bloco_.data(), bloco_.size(), fim_);
-            posicao_ = 0;
-            if (erro_ != 0 || fim_ == 0) {
-                fim_ = 0;
-                return EOF;
-            }
-        }
-        return static_cast<unsigned char>(bloco_[posicao_++]);
-    }
-    bool falhou() const { return erro_ != 0; }
-    int erro() const { return erro_; }
-
-private:
-    Armazem &armazem_;
-    std::vector<char> bloco_;
-    std::size_t posicao_ = 0, fim_ = 0;
-    int erro_ = 0;
 };
 
 const char *plural(std::uint64_t n, const char *um, const char *varios) {
@@ -603,7 +580,9 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_
 
     // The same step as for any line, in the mode that allows only changes:
     // a journal holds nothing else.
-    DoDiario fonte(armazem);
+    EmBlocos fonte([&armazem](char *destino, std::size_t n, std::size_t &lidos) {
+        return armazem.le(destino, n, lidos);
+    });
     char buffer[maior_linha + 1];
     std::uint64_t numero = 0, mudancas = 0, guardado = 0;
     std::string ultima, chamado;
@@ -889,7 +868,9 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
 
 int roda_linhas(std::FILE *entrada, Triagem &triagem, bool interativo, const char *origem) {
     if (const int descritor = descritor_de(entrada); descritor >= 0) {
-        DoDescritor fonte(descritor);
+        EmBlocos fonte([descritor](char *destino, std::size_t n, std::size_t &lidos) {
+            return le_descritor(descritor, destino, n, lidos);
+        });
         return roda_de(fonte, triagem, interativo, origem);
     }
     DoArquivo fonte(entrada);

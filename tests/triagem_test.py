@@ -378,22 +378,22 @@ class Programa(unittest.TestCase):
                                  f"fila_triagem: cannot {verbo} '{caminho}': {os.strerror(motivo)}\n")
 
     def test_saida_que_nao_se_escreve(self):
-        with open("/dev/full", "wb") as cheio:
-            feito = roda(entrada=b"insere 1 A\nlista\nlista\n", stdout=cheio)
-        self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stderr.decode(),
-                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
-        feito = roda(entrada=b"tamanho\n", stdout=None, preexec_fn=lambda: os.close(1))
-        self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stderr.decode(),
-                         f"fila_triagem: cannot write the output: {os.strerror(errno.EBADF)}\n")
-
-    def test_saida_cheia_para_no_primeiro_erro(self):
-        with open("/dev/full", "wb") as cheio:
-            feito = roda(entrada=b"tamanho\ntamanho\n", stdout=cheio)
-        self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stderr.decode(),
-                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
+        """One line on standard error, at the first write that fails, and status 1."""
+        casos = [
+            ("full, at a listing", b"insere 1 A\nlista\nlista\n", "/dev/full", errno.ENOSPC),
+            ("full, stopping at its first error", b"tamanho\ntamanho\n", "/dev/full", errno.ENOSPC),
+            ("closed", b"tamanho\n", None, errno.EBADF),
+        ]
+        for nome, entrada, arquivo, motivo in casos:
+            with self.subTest(nome):
+                if arquivo:
+                    with open(arquivo, "wb") as cheio:
+                        feito = roda(entrada=entrada, stdout=cheio)
+                else:
+                    feito = roda(entrada=entrada, stdout=None, preexec_fn=lambda: os.close(1))
+                self.assertEqual(feito.returncode, 1)
+                self.assertEqual(feito.stderr.decode(),
+                                 f"fila_triagem: cannot write the output: {os.strerror(motivo)}\n")
 
     def test_pipe_fechado_termina_por_sigpipe(self):
         leitura, escrita = os.pipe()
