@@ -1087,18 +1087,45 @@ class Sistema(ComDiario):
         self.assertEqual(feito.stderr.decode(), f"fila_triagem: cannot open the journal "
                          f"'{self.caminho}': {os.strerror(errno.EACCES)}\n")
 
+    def enesima(self, entrada, chamada, trecho):
+        """Which call of its kind, from 1, is the first call chamada whose
+        line in the trace holds trecho, when the console runs on entrada."""
+        rastro = os.path.join(self.pasta, "..", os.path.basename(self.pasta) + ".contagem")
+        try:
+            subprocess.run(["strace", "-f", "-e", f"trace={chamada}", "-o", rastro, TRIAGEM, "-d",
+                            self.caminho], input=entrada, capture_output=True, timeout=120,
+                           env=SOB_STRACE)
+            with open(rastro) as arquivo:
+                linhas = [l for l in arquivo if re.match(rf"\d+ +{chamada}\(", l)]
+        finally:
+            if os.path.exists(rastro):
+                os.remove(rastro)
+        return next(n for n, linha in enumerate(linhas, 1) if trecho in linha)
+
     def test_reescrita_que_falha(self):
-        """The new file's sync fails: the journal goes on as it was, whole,
-        and the new file is removed."""
+        """A rewrite that fails at any of its steps before the rename: the
+        journal goes on as it was, whole, and no new file is left."""
         historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
         self.escreve(historia)
-        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=fsync:error=EIO:when=1"])
-        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
-        self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
-            "'diario'", f"'{self.caminho}'") + f"fila_triagem: journal '{self.caminho}': cannot "
-            f"rewrite it shorter: {os.strerror(errno.EIO)}; it is kept as it is\n")
-        self.assertEqual(self.conteudo(), historia)
-        self.assertEqual(os.listdir(self.pasta), ["diario"])
+        # The new file is made by the nth openat: the one that names it.
+        criacao = self.enesima(b"tamanho\n", "openat", ".novo-")
+        # (name, strace options, the reason given)
+        casos = [
+            ("ao_sincronizar", ["-e", "inject=fsync:error=EIO:when=1"], errno.EIO),
+            ("ao_resolver_o_nome", ["-e", "inject=readlink:error=EACCES:when=1", "-P",
+                                    self.caminho], errno.EACCES),
+            ("ao_criar", ["-e", f"inject=openat:error=ENOSPC:when={criacao}"], errno.ENOSPC),
+        ]
+        for nome, opcoes, erro in casos:
+            with self.subTest(nome):
+                self.escreve(historia)
+                feito, _ = self.rastreia(b"tamanho\n", opcoes)
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
+                    "'diario'", f"'{self.caminho}'") + f"fila_triagem: journal '{self.caminho}': "
+                    f"cannot rewrite it shorter: {os.strerror(erro)}; it is kept as it is\n")
+                self.assertEqual(self.conteudo(), historia)
+                self.assertEqual(os.listdir(self.pasta), ["diario"])
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
