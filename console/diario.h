@@ -21,8 +21,11 @@ constexpr int diario_substituido = -1;
 // A cut back beyond the file's present length, after another program
 // shortened it: the file is left as it is, never lengthened.
 constexpr int diario_encurtado = -2;
+// The journal was closed for a rewrite that then failed, and could not be
+// taken back: another process may have it. Nothing more is done with it.
+constexpr int diario_perdido = -3;
 
-// Each operation returns 0, or the errno value (or one of the two above)
+// Each operation returns 0, or the errno value (or one of those above)
 // that says why it failed; nothing is said through errno itself.
 class Armazem {
 public:
@@ -47,12 +50,11 @@ public:
     // The rewrite: a new, empty file beside the journal, to be written,
     // synced and locked through novo, then put in the journal's place by
     // substitui and kept there by sincroniza_pasta. Dropped unused, the new
-    // file is removed. ENOTSUP where the system cannot rename a file over
-    // one that is open.
+    // file is removed.
     virtual int cria_substituto(std::unique_ptr<Armazem> &novo) = 0;
     // Renames novo, made by cria_substituto of this one, over the journal;
     // this one then goes on as novo, and the old file is closed. On a
-    // failure nothing changed.
+    // failure nothing changed, unless it is diario_perdido.
     virtual int substitui(Armazem &novo) = 0;
     // Syncs the folder that holds the journal's name.
     virtual int sincroniza_pasta() = 0;

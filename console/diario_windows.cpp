@@ -8,15 +8,50 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "diario.h"
 
 namespace {
 
+// The errno value nearest to what GetLastError says.
+int erro_do_sistema() {
+    switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
+
+HANDLE identificador(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// A handle made by CreateFileW, as a descriptor that appends.
+int descritor_para(HANDLE arquivo) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(arquivo), _O_APPEND | _O_BINARY);
+    if (fd < 0) CloseHandle(arquivo);
+    return fd;
+}
+
 class ArquivoDiario final : public Armazem {
 public:
     explicit ArquivoDiario(int fd) : fd_(fd) {}
-    ~ArquivoDiario() override { _close(fd_); }
+    ~ArquivoDiario() override {
+        if (fd_ >= 0) _close(fd_);
+        // A new file that never took the journal's name holds nothing of it.
+        if (!temporario_.empty()) DeleteFileW(temporario_.c_str());
+    }
     ArquivoDiario(const ArquivoDiario &) = delete;
     ArquivoDiario &operator=(const ArquivoDiario &) = delete;
 
@@ -56,22 +91,90 @@ public:
     bool mesmo_arquivo(int descritor) override {
         BY_HANDLE_FILE_INFORMATION nosso, outro;
         return GetFileInformationByHandle(identificador(fd_), &nosso) &&
-               GetFileInformationByHandle(identificador(descritor), &outro) &&
-               nosso.dwVolumeSerialNumber == outro.dwVolumeSerialNumber &&
-               nosso.nFileIndexHigh == outro.nFileIndexHigh &&
-               nosso.nFileIndexLow == outro.nFileIndexLow;
+               GetFileInformationByHandle(identificador(descritor), &outro) && igual(nosso, outro);
     }
-    // For the same reason, the journal cannot be renamed over while it is
-    // open and locked: it is not rewritten.
-    int cria_substituto(std::unique_ptr<Armazem> &) override { return ENOTSUP; }
-    int substitui(Armazem &) override { return ENOTSUP; }
+
+    int cria_substituto(std::unique_ptr<Armazem> &novo) override {
+        // Beside the file itself, not a link to it, as on other systems.
+        // The longest path Windows has, so that one call is enough.
+        std::wstring destino(32768, L'\0');
+        const DWORD n = GetFinalPathNameByHandleW(identificador(fd_), destino.data(),
+                                                  static_cast<DWORD>(destino.size()), 0);
+        if (n == 0 || n >= destino.size()) return erro_do_sistema();
+        destino.resize(n);
+        // A name of its own each time: a file of the user's is never taken.
+        for (unsigned tentativa = 0; tentativa < 100; tentativa++) {
+            const std::wstring temporario = destino + L".novo-" +
+                                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                            std::to_wstring(GetTickCount64() + tentativa);
+            const HANDLE arquivo = CreateFileW(temporario.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (arquivo == INVALID_HANDLE_VALUE) {
+                if (GetLastError() == ERROR_FILE_EXISTS) continue;
+                return erro_do_sistema();
+            }
+            const int fd = descritor_para(arquivo);
+            if (fd < 0) {
+                DeleteFileW(temporario.c_str());
+                return EMFILE;
+            }
+            auto substituto = std::make_unique<ArquivoDiario>(fd);
+            substituto->temporario_ = temporario;
+            substituto->destino_ = destino;
+            novo = std::move(substituto);
+            return 0;
+        }
+        return EEXIST;
+    }
+    // Windows renames a file over another only when nothing has either
+    // open, so both are closed first, and the journal opened and locked
+    // again after. In between a second console may take it: all it finds
+    // there is what was acknowledged, and this one, unable to lock the
+    // journal again, stops.
+    int substitui(Armazem &outro) override {
+        auto &novo = static_cast<ArquivoDiario &>(outro);
+        BY_HANDLE_FILE_INFORMATION antes;
+        if (!GetFileInformationByHandle(identificador(fd_), &antes)) return erro_do_sistema();
+        _close(novo.fd_);
+        novo.fd_ = -1;
+        _close(fd_);
+        fd_ = -1;
+        // Written through: the rename is on disk when the call returns.
+        if (MoveFileExW(novo.temporario_.c_str(), novo.destino_.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            novo.temporario_.clear();
+            return toma(novo.destino_, nullptr) ? 0 : diario_perdido;
+        }
+        const int erro = erro_do_sistema();
+        return toma(novo.destino_, &antes) ? erro : diario_perdido;
+    }
+    // MoveFileEx, written through, already kept the new name.
     int sincroniza_pasta() override { return 0; }
 
 private:
-    static HANDLE identificador(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+    // Opens the journal at caminho again and locks it: when esperado is
+    // given, only if it is that same file.
+    bool toma(const std::wstring &caminho, const BY_HANDLE_FILE_INFORMATION *esperado) {
+        const HANDLE arquivo = CreateFileW(caminho.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (arquivo == INVALID_HANDLE_VALUE) return false;
+        fd_ = descritor_para(arquivo);
+        BY_HANDLE_FILE_INFORMATION agora;
+        return fd_ >= 0 && GetFileInformationByHandle(identificador(fd_), &agora) &&
+               (esperado == nullptr || igual(*esperado, agora)) && tranca() == 0;
+    }
+
+    static bool igual(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b) {
+        return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    }
 
     int fd_;
     std::uint64_t lido_ = 0;
+    std::wstring temporario_;  // a new file's own name, until it takes the journal's
+    std::wstring destino_;     // the journal's file, for a new file to take its name
 };
 
 }  // namespace

@@ -768,13 +768,21 @@ bool Triagem::reescreve_se_longo() {
     // rename, the new file could be taken by a second console in between.
     if (erro == 0) erro = novo->tranca();
     if (erro == 0) erro = diario_->substitui(*novo);
+    if (erro == diario_perdido) {
+        // Whatever was acknowledged is in the journal, which is no longer ours.
+        std::fprintf(erros_,
+                     "fila_triagem: journal %s: cannot rewrite it shorter, nor take it back: "
+                     "another console may have it; every change so far is kept in it\n",
+                     nome_diario_.c_str());
+        recusou_ = true;
+        return false;
+    }
     if (erro != 0) {
         // The journal is as long as it was, and whole.
-        if (erro != ENOTSUP)
-            std::fprintf(erros_,
-                         "fila_triagem: journal %s: cannot rewrite it shorter: %s; it is kept "
-                         "as it is\n",
-                         nome_diario_.c_str(), std::strerror(erro));
+        std::fprintf(erros_,
+                     "fila_triagem: journal %s: cannot rewrite it shorter: %s; it is kept "
+                     "as it is\n",
+                     nome_diario_.c_str(), std::strerror(erro));
         return true;
     }
     tamanho_diario_ = texto.size();

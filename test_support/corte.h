@@ -37,7 +37,7 @@ public:
     long operacoes = 0;  // how many were asked for, of this one and its substitutes
     int erro_ao_acrescentar = 0, erro_ao_sincronizar = 0;  // to fail with, half-written
     int erro_da_tranca = 0, erro_ao_cortar = 0, erro_do_nome = 0, erro_ao_substituir = 0;
-    int erro_da_pasta = 0;
+    int erro_ao_renomear = 0, erro_da_pasta = 0;
 
     int tranca() override { return conta(), erro_da_tranca; }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
@@ -83,6 +83,7 @@ public:
     // cut may leave it on the old one.
     int substitui(Armazem &outro) override {
         conta();
+        if (erro_ao_renomear != 0) return erro_ao_renomear;
         auto &novo = static_cast<ArmazemNaMemoria &>(outro);
         if (!antigo_) antigo_ = std::make_pair(atual_, duravel_);
         atual_ = novo.atual_;

@@ -231,6 +231,43 @@ TEST(DiarioReescrito, PastaQueNaoSincronizaPara) {
     EXPECT_EQ(triagem.estado(), 1);
 }
 
+// A rename that fails leaves the journal as it was, and the console goes on;
+// one that cannot take the journal back after it stops, everything kept.
+TEST(DiarioReescrito, RenomeQueFalha) {
+    struct Caso {
+        const char *nome;
+        int erro;
+        bool segue;
+        std::string erros;
+    };
+    const Caso casos[] = {
+        {"recusado", EACCES, true,
+         "fila_triagem: journal 'diario': cannot rewrite it shorter: " +
+             std::string(std::strerror(EACCES)) + "; it is kept as it is\n"},
+        {"perdido", diario_perdido, false,
+         "fila_triagem: journal 'diario': cannot rewrite it shorter, nor take it back: another "
+         "console may have it; every change so far is kept in it\n"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ArmazemNaMemoria armazem("insere 2 Bia\n");
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+        erros.novo();
+        armazem.erro_ao_renomear = caso.erro;
+        EXPECT_TRUE(triagem.passo("altera 3 Bia"));
+        EXPECT_TRUE(triagem.passo("altera 4 Bia"));
+        EXPECT_TRUE(triagem.passo("altera 5 Bia"));
+        EXPECT_EQ(triagem.passo("altera 6 Bia"), caso.segue);
+        EXPECT_EQ(erros.novo(), caso.erros);
+        EXPECT_EQ(triagem.estado(), caso.segue ? 0 : 1);
+        EXPECT_EQ(armazem.substituicoes, 0);
+        EXPECT_EQ(armazem.conteudo(),
+                  "insere 2 Bia\naltera 3 Bia\naltera 4 Bia\naltera 5 Bia\naltera 6 Bia\n");
+    }
+}
+
 // A batch that cannot be kept stops the console, also when a listing ends it.
 TEST_F(Diario, LoteQueFalhaAntesDeUmaListagemPara) {
     armazem.erro_ao_sincronizar = EIO;

@@ -32,6 +32,8 @@ WINDOWS = bool(os.environ.get("WINDOWS"))
 SEM_MEMORIA = os.environ.get("FILA_TRIAGEM_SEM_MEMORIA", "")
 # The console built to rewrite its journal as soon as it can.
 REESCREVE = os.environ.get("FILA_TRIAGEM_REESCREVE", "")
+# On Windows: a program that holds a file open, as another program may.
+SEGURA = os.environ.get("SEGURA_ARQUIVO", "")
 
 
 def strace_usavel():
@@ -542,24 +544,72 @@ class Diario(ComDiario):
                     self.assertEqual(feito.stdout, b"")
 
     def test_segundo_console_no_mesmo_diario(self):
-        primeiro = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL)
+        """Refused while a first console runs: also when that one rewrote
+        the journal as it started, so that the lock went to the new file."""
+        longo = b"insere 1 A\n" + b"altera 2 A\naltera 1 A\n" * 40
+        # (name, journal before, first console's input, its answer)
+        casos = [("novo", None, b"insere 1 A\ntamanho\n", b"1 of 100\n"),
+                 ("reescrito", longo, b"tamanho\n", b"1 of 100\n")]
+        for nome, antes, primeira, resposta in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                if antes is not None:
+                    self.escreve(antes)
+                primeiro = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL)
+                try:
+                    primeiro.stdin.write(primeira)
+                    primeiro.stdin.flush()
+                    self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"),
+                                     resposta)
+                    feito = self.roda(b"insere 2 B\n")
+                    self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+                    self.assertEqual(feito.stderr.decode(),
+                                     "fila_triagem: journal 'diario' is in use by another console\n")
+                    self.assertEqual(self.conteudo(), b"insere 1 A\n")
+                finally:
+                    primeiro.stdin.close()
+                    self.assertEqual(primeiro.wait(timeout=60), 0)
+                    primeiro.stdout.close()
+                feito = self.roda(b"tamanho\n")
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+
+    @unittest.skipUnless(WINDOWS and SEGURA, "Windows sharing modes")
+    def test_reescrita_que_outro_programa_impede(self):
+        """Another program holds the journal open: the rename fails, the
+        console takes its journal back, locked, and goes on with it whole."""
+        historia = b"insere 1 A\n" + b"altera 2 A\naltera 1 A\n" * 40
+        self.escreve(historia)
+        segura = subprocess.Popen([*EMULADOR, SEGURA, self.caminho], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
-            primeiro.stdin.write(b"insere 1 A\ntamanho\n")
-            primeiro.stdin.flush()
-            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"1 of 100\n")
-            feito = self.roda(b"insere 2 B\n")
-            self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
-            self.assertEqual(feito.stderr.decode(),
-                             "fila_triagem: journal 'diario' is in use by another console\n")
-            self.assertEqual(self.conteudo(), b"insere 1 A\n")
+            self.assertEqual(segura.stdout.readline().strip(), b"pronto")
+            primeiro = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+            try:
+                primeiro.stdin.write(b"tamanho\n")
+                primeiro.stdin.flush()
+                self.assertEqual(primeiro.stdout.readline().strip(), b"1 of 100")
+                feito = self.roda(b"insere 2 B\n")
+                self.assertEqual((feito.returncode, feito.stderr.decode()),
+                                 (2, "fila_triagem: journal 'diario' is in use by another "
+                                  "console\n"))
+                saida, erros = primeiro.communicate(b"insere 3 C\ntamanho\n", timeout=60)
+            finally:
+                if primeiro.poll() is None:
+                    primeiro.kill()
+                    primeiro.wait()
         finally:
-            primeiro.stdin.close()
-            self.assertEqual(primeiro.wait(timeout=60), 0)
-            primeiro.stdout.close()
-        feito = self.roda(b"tamanho\n")
-        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+            segura.communicate(b"", timeout=60)
+        self.assertEqual((saida.replace(b"\r\n", b"\n"), primeiro.returncode), (b"2 of 100\n", 0))
+        self.assertIn("fila_triagem: journal 'diario': cannot rewrite it shorter: "
+                      f"{os.strerror(errno.EACCES)}; it is kept as it is",
+                      erros.decode(errors="replace"))
+        self.assertEqual(self.conteudo(), historia + b"insere 3 C\n")
+        self.assertEqual(sorted(os.listdir(self.pasta)), ["diario"])
 
     def test_uma_pasta_nao_e_diario(self):
         os.mkdir(self.caminho)
@@ -833,7 +883,6 @@ class Diario(ComDiario):
             self.assertEqual((saida, erros, vencedor.returncode), (b"1 of 100\n", b"", 0))
             self.assertEqual(self.conteudo(), b"insere 1 A\n")
 
-    @unittest.skipIf(WINDOWS, "POSIX files")
     def test_reescrito_quando_cresce(self):
         """A journal many times longer than its queue is rewritten, at start
         and as it grows, as one insere per waiting patient, in the order that
@@ -848,7 +897,8 @@ class Diario(ComDiario):
         self.assertEqual(reescrito.count(b"\n"), 3)
         self.assertEqual(roda(entrada=reescrito + b"heap\n").stdout, antes)
         self.assertEqual(sorted(os.listdir(self.pasta)), ["diario"])
-        self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o644 & ~self.mascara())
+        if not WINDOWS:
+            self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o644 & ~self.mascara())
         # Grown again past four lines per patient and the allowance of 64.
         mais = b"altera 1 Bia\naltera 2 Bia\n" * 40
         depois = roda(entrada=historia + mais + b"heap\n").stdout
@@ -864,7 +914,6 @@ class Diario(ComDiario):
         self.assertEqual(feito.returncode, 0)
         self.assertEqual(self.conteudo(), b"insere 1 Zoe\n")
 
-    @unittest.skipIf(WINDOWS, "not rewritten on Windows")
     def test_regra_da_reescrita(self):
         """Rewritten past four lines per patient plus 64, not at that."""
         for linhas, reescrito in ((4 + 64, False), (4 + 65, True)):
