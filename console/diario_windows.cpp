@@ -14,32 +14,19 @@
 
 namespace {
 
-// The errno value nearest to what GetLastError says.
+// The errno value for what GetLastError says: only another program holding
+// a file is told apart; anything else is an I/O error.
 int erro_do_sistema() {
-    switch (GetLastError()) {
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EACCES;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        default:
-            return EIO;
-    }
+    const DWORD erro = GetLastError();
+    return erro == ERROR_ACCESS_DENIED || erro == ERROR_SHARING_VIOLATION ? EACCES : EIO;
 }
 
 HANDLE identificador(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-// A handle made by CreateFileW, as a descriptor that appends.
+// A handle made by CreateFileW, as a descriptor that appends (and, as any
+// such descriptor not asked for text, does not translate line ends).
 int descritor_para(HANDLE arquivo) {
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(arquivo), _O_APPEND | _O_BINARY);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(arquivo), _O_APPEND);
     if (fd < 0) CloseHandle(arquivo);
     return fd;
 }
