@@ -81,7 +81,8 @@ def roda(args=(), entrada=b"", stdin=None, stdout=subprocess.PIPE, stderr=subpro
     # it: read through files, so that only the program itself is waited for.
     ambiente = dict(os.environ, WINEDEBUG="-all")
     with tempfile.TemporaryFile() as saida, tempfile.TemporaryFile() as erros:
-        feito = subprocess.run(comando, input=entrada, stdout=saida,
+        feito = subprocess.run(comando, input=entrada if stdin is None else None, stdin=stdin,
+                               stdout=saida,
                                stderr=saida if stderr == subprocess.STDOUT else erros,
                                timeout=120, env=ambiente, **extra)
         saida.seek(0)
@@ -615,21 +616,42 @@ class Diario(ComDiario):
         os.mkdir(self.caminho)
         feito = self.roda(b"insere 1 A\n")
         self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
-        self.assertTrue(feito.stderr.decode().startswith(
-            "fila_triagem: cannot open the journal 'diario': "), feito.stderr)
-        if not WINDOWS:
-            self.assertEqual(feito.stderr.decode(), "fila_triagem: cannot open the journal "
-                             f"'diario': {os.strerror(errno.EISDIR)}\n")
-
-    @unittest.skipIf(WINDOWS, "POSIX devices")
-    def test_um_dispositivo_nao_e_diario(self):
-        feito = roda(["-d", "/dev/full"], entrada=b"insere 1 A\n")
-        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        # Windows opens no folder as a file.
+        motivo = os.strerror(errno.EACCES if WINDOWS else errno.EISDIR)
         self.assertEqual(feito.stderr.decode(),
-                         "fila_triagem: cannot open the journal '/dev/full': not a regular file\n")
+                         f"fila_triagem: cannot open the journal 'diario': {motivo}\n")
 
-    @unittest.skipIf(WINDOWS, "POSIX permissions")
+    def test_entrada_que_nao_se_le(self):
+        """Standard input that cannot be read, a folder: the console stops
+        at once, its journal as it was."""
+        self.escreve(BASE)
+        pasta = os.open(self.pasta, os.O_RDONLY)
+        try:
+            feito = self.roda(stdin=pasta)
+        finally:
+            os.close(pasta)
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        ultima = feito.stderr.decode().splitlines()[-1]
+        self.assertTrue(ultima.startswith("fila_triagem: cannot read standard input: "), ultima)
+        if not WINDOWS:
+            self.assertEqual(ultima, "fila_triagem: cannot read standard input: " +
+                             os.strerror(errno.EISDIR))
+        self.assertEqual(self.conteudo(), BASE)
+
+    def test_um_dispositivo_nao_e_diario(self):
+        dispositivo = "NUL" if WINDOWS else "/dev/full"
+        feito = roda(["-d", dispositivo], entrada=b"insere 1 A\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        self.assertEqual(feito.stderr.decode(), f"fila_triagem: cannot open the journal "
+                         f"'{dispositivo}': not a regular file\n")
+
     def test_novo_diario_so_do_dono(self):
+        if WINDOWS:
+            # No mode but read-only there: the new journal is not made so.
+            feito = self.roda(b"insere 1 A\n")
+            self.assertEqual(feito.returncode, 0)
+            self.assertTrue(os.stat(self.caminho).st_mode & stat.S_IWUSR)
+            return
         for mascara in (0, 0o22, 0o77, 0o277):
             with self.subTest(mascara=oct(mascara)):
                 feito = self.roda(b"insere 1 A\n", preexec_fn=lambda: os.umask(mascara))
@@ -642,25 +664,69 @@ class Diario(ComDiario):
         self.roda(b"insere 1 A\n")
         self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o640)
 
-    @unittest.skipIf(WINDOWS, "POSIX resource limits")
+    def roda_limitado(self, entrada_, limite, disposicao):
+        """The console under a file size limit, SIGXFSZ at disposicao."""
+        def limita():
+            signal.signal(signal.SIGXFSZ, disposicao)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limite, limite))
+
+        if not WINDOWS:
+            return self.roda(entrada_, preexec_fn=limita)
+        # The limit would cut the files that roda reads the output through:
+        # read by pipes instead, without waiting for their end, which Wine's
+        # helper processes hold.
+        feito = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, preexec_fn=limita,
+                                 env=dict(os.environ, WINEDEBUG="-all"))
+        feito.stdin.write(entrada_)
+        feito.stdin.close()
+        feito.wait(timeout=120)
+        for fluxo in ("stdout", "stderr"):
+            with getattr(feito, fluxo) as lido:
+                os.set_blocking(lido.fileno(), False)
+                setattr(feito, fluxo, (lido.read() or b"").replace(b"\r\n", b"\n"))
+        return feito
+
     def test_disco_cheio_recusa_para_e_corta(self):
-        """A file size limit fails the write half-way, as a full disk does.
-        With SIGXFSZ at its default the system would kill the console and
-        leave a torn line: it is ignored, and the write refused the same way."""
-        for nome, disposicao in (("ignorado", signal.SIG_IGN), ("padrao", signal.SIG_DFL)):
+        """A file size limit fails the write half-way, or before its first
+        byte, as a full disk does; a rewrite's new file the same way. With
+        SIGXFSZ at its default the system would kill the console and leave a
+        torn line: it is ignored, and the write refused the same way."""
+        longo = b"insere 1 A\n" + b"altera 2 A\naltera 1 A\n" * 40
+        nao_guardada = repostas(2, 2, "'insere 3 Bia'") + recusa(
+            1, "cannot keep the change in the journal 'diario': {}")
+        # (name, SIGXFSZ, journal, limit, input, output, status, errors with
+        # {} for the reason)
+        casos = [
+            ("ignorado", signal.SIG_IGN, BASE, len(BASE) + 2, b"retira\nconsulta\n", b"", 1,
+             nao_guardada),
+            ("padrao", signal.SIG_DFL, BASE, len(BASE) + 2, b"retira\nconsulta\n", b"", 1,
+             nao_guardada),
+            ("nenhum_byte", signal.SIG_IGN, BASE, len(BASE), b"retira\nconsulta\n", b"", 1,
+             nao_guardada),
+            ("diario_vazio", signal.SIG_IGN, b"", 0, b"insere 1 A\n", b"", 1,
+             recusa(1, "cannot keep the change in the journal 'diario': {}")),
+            ("reescrita", signal.SIG_IGN, longo, 5, b"tamanho\n", b"1 of 100\n", 0,
+             repostas(81, 1, "'altera 1 A'") +
+             diario(": cannot rewrite it shorter: {}; it is kept as it is")),
+        ]
+        for nome, disposicao, antes, limite, entrada_, saida, estado, erros in casos:
+            # Windows has no SIGXFSZ: Wine would be killed by it.
+            if WINDOWS and disposicao == signal.SIG_DFL:
+                continue
             with self.subTest(nome):
-                self.escreve(BASE)
-
-                def limite():
-                    signal.signal(signal.SIGXFSZ, disposicao)
-                    resource.setrlimit(resource.RLIMIT_FSIZE, (len(BASE) + 2, len(BASE) + 2))
-
-                feito = self.roda(b"retira\nconsulta\n", preexec_fn=limite)
-                self.assertEqual((feito.stdout, feito.returncode), (b"", 1))
-                self.assertEqual(feito.stderr.decode(), repostas(2, 2, "'insere 3 Bia'") + recusa(
-                    1, f"cannot keep the change in the journal 'diario': "
-                       f"{os.strerror(errno.EFBIG)}"))
-                self.assertEqual(self.conteudo(), BASE)
+                self.escreve(antes)
+                feito = self.roda_limitado(entrada_, limite, disposicao)
+                self.assertEqual((feito.stdout, feito.returncode), (saida, estado))
+                if WINDOWS:
+                    # Wine says something else than a full disk would.
+                    self.assertRegex(feito.stderr.decode(), "^" + re.escape(erros).replace(
+                        re.escape("{}"), "[^,:;\n]+") + "$")
+                else:
+                    self.assertEqual(feito.stderr.decode(), erros.format(os.strerror(errno.EFBIG)))
+                self.assertEqual(self.conteudo(), antes)
+                self.assertEqual(sorted(os.listdir(self.pasta)), ["diario"])
 
     @unittest.skipIf(WINDOWS, "POSIX resource limits")
     def test_lote_que_falha_e_recusado_inteiro(self):
