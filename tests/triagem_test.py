@@ -424,6 +424,8 @@ def danificado(numero, motivo):
 
 
 BASE = b"insere 5 Ana\ninsere 3 Bia\n"
+# 81 changes for one patient: rewritten as soon as it is opened.
+LONGO = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
 ALTERA = b"altera 9 Bia\n"
 
 # (name, journal, status, standard error, journal afterwards); standard
@@ -497,6 +499,12 @@ class Diario(ComDiario):
     def roda(self, entrada=b"", args=(), **extra):
         return roda(["-d", "diario", *args], entrada=entrada, cwd=self.pasta, **extra)
 
+    def abre(self, stderr=subprocess.PIPE, **extra):
+        """A console on the journal that runs on, reading its input from a pipe."""
+        return subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr,
+                                **extra)
+
     def test_guarda_cada_mudanca_na_forma_de_um_roteiro(self):
         roteiro = ("insere +007  Ana  Maria \ninsere 3\tBia\nconsulta\nlista\nheap\narvore\n"
                    "tamanho\nbusca Bia\naltera 3 Bia\naltera 9 Bia\nxyz\ninsere 1 Caio\n"
@@ -547,29 +555,26 @@ class Diario(ComDiario):
     def test_segundo_console_no_mesmo_diario(self):
         """Refused while a first console runs: also when that one rewrote
         the journal as it started, so that the lock went to the new file."""
-        longo = b"insere 1 A\n" + b"altera 2 A\naltera 1 A\n" * 40
-        # (name, journal before, first console's input, its answer)
-        casos = [("novo", None, b"insere 1 A\ntamanho\n", b"1 of 100\n"),
-                 ("reescrito", longo, b"tamanho\n", b"1 of 100\n")]
-        for nome, antes, primeira, resposta in casos:
+        # (name, journal before, first console's input, journal while it runs)
+        casos = [("novo", None, b"insere 1 A\ntamanho\n", b"insere 1 A\n"),
+                 ("reescrito", LONGO, b"tamanho\n", b"insere 1 Ana\n")]
+        for nome, antes, primeira, depois in casos:
             with self.subTest(nome):
                 if os.path.exists(self.caminho):
                     os.remove(self.caminho)
                 if antes is not None:
                     self.escreve(antes)
-                primeiro = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                            stderr=subprocess.DEVNULL)
+                primeiro = self.abre(stderr=subprocess.DEVNULL)
                 try:
                     primeiro.stdin.write(primeira)
                     primeiro.stdin.flush()
                     self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"),
-                                     resposta)
+                                     b"1 of 100\n")
                     feito = self.roda(b"insere 2 B\n")
                     self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
                     self.assertEqual(feito.stderr.decode(),
                                      "fila_triagem: journal 'diario' is in use by another console\n")
-                    self.assertEqual(self.conteudo(), b"insere 1 A\n")
+                    self.assertEqual(self.conteudo(), depois)
                 finally:
                     primeiro.stdin.close()
                     self.assertEqual(primeiro.wait(timeout=60), 0)
@@ -581,15 +586,12 @@ class Diario(ComDiario):
     def test_reescrita_que_outro_programa_impede(self):
         """Another program holds the journal open: the rename fails, the
         console takes its journal back, locked, and goes on with it whole."""
-        historia = b"insere 1 A\n" + b"altera 2 A\naltera 1 A\n" * 40
-        self.escreve(historia)
+        self.escreve(LONGO)
         segura = subprocess.Popen([*EMULADOR, SEGURA, self.caminho], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
             self.assertEqual(segura.stdout.readline().strip(), b"pronto")
-            primeiro = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
+            primeiro = self.abre()
             try:
                 primeiro.stdin.write(b"tamanho\n")
                 primeiro.stdin.flush()
@@ -609,7 +611,7 @@ class Diario(ComDiario):
         self.assertIn("fila_triagem: journal 'diario': cannot rewrite it shorter: "
                       f"{os.strerror(errno.EACCES)}; it is kept as it is",
                       erros.decode(errors="replace"))
-        self.assertEqual(self.conteudo(), historia + b"insere 3 C\n")
+        self.assertEqual(self.conteudo(), LONGO + b"insere 3 C\n")
         self.assertEqual(sorted(os.listdir(self.pasta)), ["diario"])
 
     def test_uma_pasta_nao_e_diario(self):
@@ -675,10 +677,7 @@ class Diario(ComDiario):
         # The limit would cut the files that roda reads the output through:
         # read by pipes instead, without waiting for their end, which Wine's
         # helper processes hold.
-        feito = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, preexec_fn=limita,
-                                 env=dict(os.environ, WINEDEBUG="-all"))
+        feito = self.abre(preexec_fn=limita, env=dict(os.environ, WINEDEBUG="-all"))
         feito.stdin.write(entrada_)
         feito.stdin.close()
         feito.wait(timeout=120)
@@ -693,7 +692,6 @@ class Diario(ComDiario):
         byte, as a full disk does; a rewrite's new file the same way. With
         SIGXFSZ at its default the system would kill the console and leave a
         torn line: it is ignored, and the write refused the same way."""
-        longo = b"insere 1 A\n" + b"altera 2 A\naltera 1 A\n" * 40
         nao_guardada = repostas(2, 2, "'insere 3 Bia'") + recusa(
             1, "cannot keep the change in the journal 'diario': {}")
         # (name, SIGXFSZ, journal, limit, input, output, status, errors with
@@ -707,8 +705,8 @@ class Diario(ComDiario):
              nao_guardada),
             ("diario_vazio", signal.SIG_IGN, b"", 0, b"insere 1 A\n", b"", 1,
              recusa(1, "cannot keep the change in the journal 'diario': {}")),
-            ("reescrita", signal.SIG_IGN, longo, 5, b"tamanho\n", b"1 of 100\n", 0,
-             repostas(81, 1, "'altera 1 A'") +
+            ("reescrita", signal.SIG_IGN, LONGO, 5, b"tamanho\n", b"1 of 100\n", 0,
+             repostas(81, 1, "'altera 1 Ana'") +
              diario(": cannot rewrite it shorter: {}; it is kept as it is")),
         ]
         for nome, disposicao, antes, limite, entrada_, saida, estado, erros in casos:
@@ -833,9 +831,7 @@ class Diario(ComDiario):
                 for caminho in (self.caminho, antigo):
                     if os.path.exists(caminho):
                         os.remove(caminho)
-                processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                            stderr=subprocess.PIPE)
+                processo = self.abre()
                 processo.stdin.write(b"insere 1 A\ntamanho\n")
                 processo.stdin.flush()
                 self.assertEqual(processo.stdout.readline(), b"1 of 100\n")
@@ -933,9 +929,7 @@ class Diario(ComDiario):
         for _ in range(40):
             if os.path.exists(self.caminho):
                 os.remove(self.caminho)
-            processos = [subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                          stderr=subprocess.PIPE) for _ in range(2)]
+            processos = [self.abre() for _ in range(2)]
             # The loser ends at once; the winner waits for its input.
             perdedor = None
             while perdedor is None:
@@ -995,9 +989,7 @@ class Diario(ComDiario):
     def test_cada_resposta_sem_esperar(self):
         """A program that waits for each answer gets it before the console
         reads on, whatever it sent before."""
-        processo = subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
-                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL)
+        processo = self.abre(stderr=subprocess.DEVNULL)
         try:
             for linhas, resposta in ((b"insere 1 Alexandrina Souza\ntamanho\n", b"1 of 100\n"),
                                      (b"tamanho\n", b"1 of 100\n"), (b"retira\n",
@@ -1040,7 +1032,7 @@ class Diario(ComDiario):
         link leads, and the link stays."""
         alvo = os.path.join(self.pasta, "alvo")
         with open(alvo, "wb") as arquivo:
-            arquivo.write(b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40)
+            arquivo.write(LONGO)
         os.symlink("alvo", self.caminho)
         feito = self.roda(b"heap\n")
         self.assertEqual((feito.stdout, feito.returncode), (lista((1, "Ana")).encode(), 0))
@@ -1093,7 +1085,6 @@ class Sistema(ComDiario):
     def test_ordem_das_chamadas(self):
         """Each sync where the promises need it, every descriptor closed, and
         a rewrite locked before it takes the journal's name."""
-        reescrever = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
         fim = [("close", "diario")]
         # (name, journal before: its bytes, None for none or "fifo", input, status, calls)
         casos = [
@@ -1109,7 +1100,7 @@ class Sistema(ComDiario):
              [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
             ("cauda_cortada", BASE + b"ins", b"", 0,
              [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
-            ("reescrito", reescrever, b"", 0,
+            ("reescrito", LONGO, b"", 0,
              [("flock", "diario"), ("fchmod", "novo"), ("write", "novo"), ("fsync", "novo"),
               ("flock", "novo"), ("rename", "novo"), ("close", "diario"),
               ("fsync", "pasta"), ("close", "pasta")] + fim),
@@ -1220,8 +1211,7 @@ class Sistema(ComDiario):
     def test_reescrita_que_falha(self):
         """A rewrite that fails at any of its steps before the rename: the
         journal goes on as it was, whole, and no new file is left."""
-        historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 40
-        self.escreve(historia)
+        self.escreve(LONGO)
         # The new file is made by the nth openat: the one that names it.
         criacao = self.enesima(b"tamanho\n", "openat", ".novo-")
         # (name, strace options, the reason given)
@@ -1233,13 +1223,13 @@ class Sistema(ComDiario):
         ]
         for nome, opcoes, erro in casos:
             with self.subTest(nome):
-                self.escreve(historia)
+                self.escreve(LONGO)
                 feito, _ = self.rastreia(b"tamanho\n", opcoes)
                 self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
                 self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
                     "'diario'", f"'{self.caminho}'") + f"fila_triagem: journal '{self.caminho}': "
                     f"cannot rewrite it shorter: {os.strerror(erro)}; it is kept as it is\n")
-                self.assertEqual(self.conteudo(), historia)
+                self.assertEqual(self.conteudo(), LONGO)
                 self.assertEqual(os.listdir(self.pasta), ["diario"])
 
     def test_corte_depois_de_encurtado_por_fora(self):
