@@ -157,7 +157,20 @@ class Pagina(Base):
         self.assertIn("[0] 9 Teste\n", self.texto("arvore-texto"))
         celulas = self.js("return [...document.querySelectorAll('#array li')].map(l => l.textContent)")
         self.assertEqual(len(celulas), 100)
+        self.assertEqual(self.texto("titulo-array"), "The array: 100 entries")
         self.assertEqual(celulas[:2] + celulas[7:8], ["0: 9 Teste", "1: 6 Welmur", "7"])
+
+    def test_o_cenario_da_demonstracao(self):
+        """The scenario's button: fila_demo's patients in its order, then its
+        removal; Back shows the heap before the removal."""
+        linhas = linhas_da_transcricao()
+        NAVEGADOR.find_element(By.ID, "demonstracao").click()
+        self.digita("heap")
+        self.assertEqual(self.texto("saida"), "".join(linhas[22:28]))
+        self.assertEqual(self.texto("estado"), "state 8 of 8")
+        NAVEGADOR.find_element(By.ID, "volta").click()
+        self.digita("heap")
+        self.assertEqual(self.texto("saida"), "".join(linhas[14:21]))
 
     def test_sobe_passando_o_pai_igual(self):
         self.digita("insere 5 A", "insere 3 C", "insere 5 B")
