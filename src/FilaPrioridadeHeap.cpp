@@ -34,18 +34,7 @@ struct fila_prioridade {
 // code took rather than guess them; filaprio_passo is the page's. In every
 // other build a report is nothing at all, and the code is as without it.
 #ifdef FILAPRIO_PASSOS
-// What a report says; a and b are positions, prio_a and prio_b the
-// priorities compared. The page's script reads the same numbers.
-enum PassoDaFila {
-    passo_inicio_subida = 1,    // the hole at a, for an entry of priority prio_a
-    passo_sobe = 2,             // prio_b <= prio_a: the parent at b comes down to a
-    passo_fica_sob_pai = 3,     // prio_b > prio_a: the entry stays below its parent b
-    passo_inicio_descida = 4,   // the hole at a, for an entry of priority prio_a
-    passo_escolhe_filho = 5,    // the children a and b: b is taken only when prio_b > prio_a
-    passo_desce = 6,            // prio_b > prio_a: the child at b goes up to a
-    passo_fica_sobre_filho = 7  // prio_a >= prio_b: the entry stays above its child b
-};
-extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b);
+#include "passos.h"
 #define PASSO(...) filaprio_passo(__VA_ARGS__)
 #else
 #define PASSO(...) ((void)0)

@@ -7,11 +7,12 @@
 #include <cstring>
 
 #include "FilaPrioridadeHeap.h"
+#include "demonstracao.h"
 #include "pausa.h"
 
 // Spelled exactly as the queue's own entry record of the same name.
 struct paciente {
-    char nome[30];
+    char nome[TAMANHO_NOME_FILA];
     int prio;
 };
 
@@ -27,8 +28,7 @@ static bool transcricao_escrita() {
 }
 
 int main() {
-    const paciente itens[6] = {{"Tuvek", 1}, {"Rasomi", 2}, {"Dolvet", 5},
-                               {"Oprun", 8}, {"Welmur", 6}, {"Yaz", 4}};
+    const paciente itens[6] = {PACIENTES_DA_DEMONSTRACAO};
 
     FilaPrio *fp = cria_FilaPrio();
     for (int i = 0; i < 6; i++) {
@@ -39,7 +39,8 @@ int main() {
     imprime_FilaPrio(fp);
     separador();
 
-    insere_FilaPrio(fp, "Teste", 9);
+    const paciente teste = PACIENTE_DE_TESTE;
+    insere_FilaPrio(fp, teste.nome, teste.prio);
     imprime_FilaPrio(fp);
     separador();
 
@@ -48,7 +49,7 @@ int main() {
     separador();
 
     for (int i = 0; i < 6; i++) {
-        char nome[30] = "";  // stays empty if there is no queue to read from
+        char nome[TAMANHO_NOME_FILA] = "";  // stays empty if there is no queue to read from
         consulta_FilaPrio(fp, nome);
         std::printf("%d) %s\n", i, nome);
         remove_FilaPrio(fp);

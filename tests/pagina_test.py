@@ -157,7 +157,30 @@ class Pagina(Base):
         self.assertIn("[0] 9 Teste\n", self.texto("arvore-texto"))
         celulas = self.js("return [...document.querySelectorAll('#array li')].map(l => l.textContent)")
         self.assertEqual(len(celulas), 100)
+        self.assertEqual(self.texto("titulo-array"), "The array: 100 entries")
         self.assertEqual(celulas[:2] + celulas[7:8], ["0: 9 Teste", "1: 6 Welmur", "7"])
+
+    def test_o_cenario_da_demonstracao(self):
+        """The scenario's button: fila_demo's patients in its order, then its
+        seventh and its removal, each a state as if typed; the heap as
+        fila_demo lists it last."""
+        comandos = insercoes_da_demonstracao().splitlines() + ["insere 9 Teste", "retira"]
+
+        def estados():
+            vistos = []
+            for _ in comandos:
+                vistos.append(self.js("return fila.array()"))
+                NAVEGADOR.find_element(By.ID, "volta").click()
+            return vistos
+
+        self.digita(*comandos)
+        digitados = estados()
+        self.setUp()
+        NAVEGADOR.find_element(By.ID, "demonstracao").click()
+        self.assertEqual(self.texto("estado"), f"state {len(comandos)} of {len(comandos)}")
+        self.digita("heap")
+        self.assertEqual(self.texto("saida"), "".join(linhas_da_transcricao()[22:28]))
+        self.assertEqual(estados(), digitados)
 
     def test_sobe_passando_o_pai_igual(self):
         self.digita("insere 5 A", "insere 3 C", "insere 5 B")

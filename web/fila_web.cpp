@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "demonstracao.h"
 #include "fluxo.h"
+#include "passos.h"
 #include "triagem.h"
 
 namespace {
@@ -122,6 +124,46 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_arvore() {
 // The bytes the module's allocator has handed out and not had back, for
 // the browser test to see that they stay the same.
 EMSCRIPTEN_KEEPALIVE int pagina_memoria() { return static_cast<int>(mallinfo().uordblks); }
+
+// The facts that the page's script takes from here when it starts, as one
+// JSON object, so that each is written once: the codes of the module's move
+// reports, the ints in a report and how many reports are kept, a name's
+// room, the queue's capacity, and the demonstration's patients in the order
+// it inserts them.
+EMSCRIPTEN_KEEPALIVE const char *pagina_fatos() {
+    static const std::string fatos = [] {
+        struct Codigo {
+            const char *nome;
+            int valor;
+        };
+        const Codigo codigos[] = {
+            {"inicio_subida", passo_inicio_subida},      {"sobe", passo_sobe},
+            {"fica_sob_pai", passo_fica_sob_pai},        {"inicio_descida", passo_inicio_descida},
+            {"escolhe_filho", passo_escolhe_filho},      {"desce", passo_desce},
+            {"fica_sobre_filho", passo_fica_sobre_filho}};
+        // Their names hold no quote or backslash, which JSON would escape.
+        struct Paciente {
+            const char *nome;
+            int prio;
+        };
+        const Paciente demonstracao[] = {PACIENTES_DA_DEMONSTRACAO, PACIENTE_DE_TESTE};
+        std::string t = "{\"passos\": {";
+        for (const Codigo &c : codigos) {
+            if (&c != codigos) t += ", ";
+            t += "\"" + std::string(c.nome) + "\": " + std::to_string(c.valor);
+        }
+        t += "}, \"campos_do_passo\": " + std::to_string(sizeof(Passo) / sizeof(int)) +
+             ", \"maximo_de_passos\": " + std::to_string(maximo_de_passos) +
+             ", \"tamanho_nome\": " + std::to_string(TAMANHO_NOME_FILA) +
+             ", \"capacidade\": " + std::to_string(CAPACIDADE_FILA) + ", \"demonstracao\": [";
+        for (const Paciente &p : demonstracao) {
+            if (&p != demonstracao) t += ", ";
+            t += "[\"" + std::string(p.nome) + "\", " + std::to_string(p.prio) + "]";
+        }
+        return t + "]}";
+    }();
+    return fatos.c_str();
+}
 
 // For the browser test: a trap, as a fault anywhere in the module would
 // raise one, to see the page recover from it.

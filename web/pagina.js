@@ -10,18 +10,28 @@ const LATIN1 = new TextDecoder("latin1");
 // A name may begin with U+FEFF: it is kept, as the console keeps it.
 const UTF8 = new TextDecoder("utf-8", { ignoreBOM: true });
 
-// The module's reports of its moves (PassoDaFila in FilaPrioridadeHeap.cpp).
-const INICIO_SUBIDA = 1, SOBE = 2, FICA_SOB_PAI = 3, INICIO_DESCIDA = 4,
-  ESCOLHE_FILHO = 5, DESCE = 6, FICA_SOBRE_FILHO = 7;
-const CAMPOS_DO_PASSO = 5;
-const MAXIMO_DE_PASSOS = 40;
+// What the module defines, read from it when the page starts (pagina_fatos
+// in fila_web.cpp): the codes of its move reports (PassoDaFila in
+// src/passos.h), the ints in a report and how many reports are kept, a
+// name's room, the queue's capacity, and the demonstration's patients.
+let INICIO_SUBIDA, SOBE, FICA_SOB_PAI, INICIO_DESCIDA, ESCOLHE_FILHO, DESCE, FICA_SOBRE_FILHO;
+let CAMPOS_DO_PASSO, MAXIMO_DE_PASSOS, TAMANHO_NOME, CAPACIDADE, DEMONSTRACAO;
+
+function leFatos(m) {
+  const fatos = JSON.parse(m.UTF8ToString(m._pagina_fatos()));
+  ({ inicio_subida: INICIO_SUBIDA, sobe: SOBE, fica_sob_pai: FICA_SOB_PAI,
+     inicio_descida: INICIO_DESCIDA, escolhe_filho: ESCOLHE_FILHO, desce: DESCE,
+     fica_sobre_filho: FICA_SOBRE_FILHO } = fatos.passos);
+  ({ campos_do_passo: CAMPOS_DO_PASSO, maximo_de_passos: MAXIMO_DE_PASSOS,
+     tamanho_nome: TAMANHO_NOME, capacidade: CAPACIDADE, demonstracao: DEMONSTRACAO } = fatos);
+}
 
 // The console in one instance of the module: one run of lines, and the
 // array it leaves.
 class Console {
   constructor(m) {
     this.m = m;
-    this.nome = m._malloc(30);
+    this.nome = m._malloc(TAMANHO_NOME);
     this.prio = m._malloc(4);
     // For the browser test: a module that has trapped once traps on every
     // call, as one whose memory a fault has damaged would.
@@ -239,7 +249,7 @@ function mostraNaCaixa(caixa, svg, movendo) {
 
 function desenhaArray(ol, array, movendo) {
   if (!ol.children.length) {
-    for (let k = 0; k < 100; k++) ol.appendChild(document.createElement("li"));
+    for (let k = 0; k < CAPACIDADE; k++) ol.appendChild(document.createElement("li"));
   }
   [...ol.children].forEach((li, k) => {
     const e = array[k];
@@ -337,9 +347,8 @@ class Pagina {
     $("demonstracao").addEventListener("click", () => {
       this.interrompe();
       this.novaFila();
-      for (const l of ["insere 1 Tuvek", "insere 2 Rasomi", "insere 5 Dolvet", "insere 8 Oprun",
-                       "insere 6 Welmur", "insere 4 Yaz", "insere 9 Teste", "retira"])
-        this.comando(l, false);
+      for (const [nome, prio] of DEMONSTRACAO) this.comando(`insere ${prio} ${nome}`, false);
+      this.comando("retira", false);
     });
     $("esvazia").addEventListener("click", () => { this.interrompe(); this.novaFila(); });
     // A script still running ends first: Back is from the state it reaches.
@@ -622,6 +631,8 @@ class Pagina {
 }
 
 Promise.all([criaModulo(), criaModulo()]).then(([m, reserva]) => {
+  leFatos(m);
+  document.getElementById("titulo-array").textContent = `The array: ${CAPACIDADE} entries`;
   window.fila = new Pagina(m, reserva).api();
   document.body.dataset.pronta = "1";
 });

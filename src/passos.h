@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The reports of the queue's two heap moves, in the one build that makes
+// them (the page's, with FILAPRIO_PASSOS): what each report says, and the
+// function that receives them, which the page's module defines
+// (web/fila_web.cpp) and hands on to the page's script.
+#ifndef FILAPRIO_PASSOS_H
+#define FILAPRIO_PASSOS_H
+
+#include "FilaPrioridadeHeap.h"
+
+// a and b are positions, prio_a and prio_b the priorities compared.
+enum PassoDaFila {
+    passo_inicio_subida = 1,    // the hole at a, for an entry of priority prio_a
+    passo_sobe = 2,             // prio_b <= prio_a: the parent at b comes down to a
+    passo_fica_sob_pai = 3,     // prio_b > prio_a: the entry stays below its parent b
+    passo_inicio_descida = 4,   // the hole at a, for an entry of priority prio_a
+    passo_escolhe_filho = 5,    // the children a and b: b is taken only when prio_b > prio_a
+    passo_desce = 6,            // prio_b > prio_a: the child at b goes up to a
+    passo_fica_sobre_filho = 7  // prio_a >= prio_b: the entry stays above its child b
+};
+
+extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b);
+
+#endif
