@@ -20,9 +20,8 @@ if(MODO STREQUAL "instalado")
 else()
   list(APPEND opcoes -DFILAPRIO_FONTE=${FONTE})
 endif()
-# Every header of the tree but the queue's own is for the programs alone.
+# Every header of the tree outside the queue's own folder is for the programs alone.
 file(GLOB cabecalhos RELATIVE ${FONTE} ${FONTE}/src/*.h ${FONTE}/console/*.h)
-list(REMOVE_ITEM cabecalhos src/FilaPrioridadeHeap.h)
 set(privados "")
 foreach(cabecalho IN LISTS cabecalhos)
   get_filename_component(nome ${cabecalho} NAME_WE)
@@ -32,6 +31,15 @@ string(REPLACE ";" "," lista_privados "${privados}")
 list(APPEND opcoes -DPRIVADOS=${lista_privados})
 
 roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes})
+
+# A guest brings the library and nothing else into its parent's build.
+if(MODO STREQUAL "subdiretorio")
+  file(READ ${TRABALHO}/build/alvos_da_fila.txt alvos)
+  if(NOT alvos STREQUAL "FilaPrioridadeHeap")
+    message(FATAL_ERROR "the parent's build holds more than the queue's library: ${alvos}")
+  endif()
+endif()
+
 roda(${CMAKE_COMMAND} --build ${TRABALHO}/build)
 roda(${TRABALHO}/build/consumidor)
 
