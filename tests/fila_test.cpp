@@ -47,7 +47,7 @@ std::vector<std::string> nomes_no_array(const FilaPrio *fp) {
 }
 
 std::string frente(const FilaPrio *fp) {
-    char nome[30] = "";
+    char nome[TAMANHO_NOME_FILA] = "";
     EXPECT_EQ(consulta_FilaPrio(fp, nome), 1);
     return nome;
 }
@@ -55,7 +55,7 @@ std::string frente(const FilaPrio *fp) {
 // Peeks and removes until empty: the names in the order they leave.
 std::vector<std::string> esvazia(FilaPrio *fp) {
     std::vector<std::string> ordem;
-    for (char nome[30]; consulta_FilaPrio(fp, nome) == 1; remove_FilaPrio(fp))
+    for (char nome[TAMANHO_NOME_FILA]; consulta_FilaPrio(fp, nome) == 1; remove_FilaPrio(fp))
         ordem.push_back(nome);
     return ordem;
 }
@@ -91,7 +91,7 @@ TEST(Fila, HandleNuloERecusadoPorTodas) {
     EXPECT_EQ(estaVazia_FilaPrio(nullptr), -1);
     EXPECT_EQ(insere_FilaPrio(nullptr, "A", 1), 0);
     EXPECT_EQ(remove_FilaPrio(nullptr), 0);
-    char nome[30] = "intacto";
+    char nome[TAMANHO_NOME_FILA] = "intacto";
     EXPECT_EQ(consulta_FilaPrio(nullptr, nome), 0);
     EXPECT_STREQ(nome, "intacto");
     int prio = 77;
@@ -142,7 +142,7 @@ TEST(Fila, ConsultaRecusadaNaoEscreveNoBuffer) {
     for (const FilaPrio *fp :
          {static_cast<const FilaPrio *>(nullptr), static_cast<const FilaPrio *>(nova.get()),
           static_cast<const FilaPrio *>(esvaziada.get())}) {
-        char nome[30];
+        char nome[TAMANHO_NOME_FILA];
         std::memset(nome, 0x5A, sizeof nome);
         EXPECT_EQ(consulta_FilaPrio(fp, nome), 0);
         for (char c : nome) ASSERT_EQ(c, 0x5A);
@@ -166,7 +166,7 @@ TEST(Fila, ConsultaNaoMudaAFila) {
 // The peek writes the name and its terminator, and not one byte more.
 TEST(Fila, ConsultaEscreveSoAteOTerminador) {
     Fila fila = fila_com({{"Ana", 1}});
-    char nome[30];
+    char nome[TAMANHO_NOME_FILA];
     std::memset(nome, 0x5A, sizeof nome);
     ASSERT_EQ(consulta_FilaPrio(fila.get(), nome), 1);
     EXPECT_STREQ(nome, "Ana");
@@ -224,19 +224,20 @@ TEST_P(Nome, AceitaAteVinteENoveCaracteres) {
 INSTANTIATE_TEST_SUITE_P(Fila, Nome,
                          testing::Values(CasoNome{"vazio", "", 1}, CasoNome{"um", "A", 1},
                                          CasoNome{"com_espacos", "  Ana  Maria ", 1},
-                                         CasoNome{"vinte_e_nove", std::string(29, 'x'), 1},
-                                         CasoNome{"trinta", std::string(30, 'x'), 0},
+                                         CasoNome{"vinte_e_nove",
+                                                  std::string(TAMANHO_NOME_FILA - 1, 'x'), 1},
+                                         CasoNome{"trinta", std::string(TAMANHO_NOME_FILA, 'x'), 0},
                                          CasoNome{"quarenta", std::string(40, 'x'), 0}),
                          [](const auto &info) { return std::string(info.param.descricao); });
 
 // Every length a name may have comes back byte for byte, whichever way
 // the copy is split for its length.
 TEST(Fila, NomesDeCadaComprimentoVoltamIntactos) {
-    for (std::size_t comprimento = 0; comprimento <= 29; comprimento++) {
+    for (std::size_t comprimento = 0; comprimento < TAMANHO_NOME_FILA; comprimento++) {
         std::string nome;
         for (std::size_t i = 0; i < comprimento; i++) nome += static_cast<char>('A' + i);
         Fila fila = fila_com({{nome, 1}});
-        char lido[30];
+        char lido[TAMANHO_NOME_FILA];
         std::memset(lido, 0x5A, sizeof lido);
         ASSERT_EQ(retira_FilaPrio(fila.get(), lido, nullptr), 1);
         EXPECT_EQ(lido, nome);
@@ -255,15 +256,15 @@ TEST(Fila, NomeNuloERecusado) {
 // reading one byte more is an overflow that the sanitizer build reports.
 TEST(Fila, NomeSemTerminadorNaoELidoAlemDeTrintaBytes) {
     Fila fila = nova_fila();
-    std::unique_ptr<char[]> nome(new char[30]);
-    std::memset(nome.get(), 'y', 30);
+    std::unique_ptr<char[]> nome(new char[TAMANHO_NOME_FILA]);
+    std::memset(nome.get(), 'y', TAMANHO_NOME_FILA);
     EXPECT_EQ(insere_FilaPrio(fila.get(), nome.get(), 1), 0);
     EXPECT_EQ(tamanho_FilaPrio(fila.get()), 0);
 }
 
 TEST(Fila, GuardaUmaCopiaDoNome) {
     Fila fila = nova_fila();
-    char nome[30] = "Original";
+    char nome[TAMANHO_NOME_FILA] = "Original";
     ASSERT_EQ(insere_FilaPrio(fila.get(), nome, 1), 1);
     std::strcpy(nome, "Mudado");
     EXPECT_EQ(frente(fila.get()), "Original");
@@ -508,7 +509,7 @@ TEST(Fila, RemoverAFrentePeloNomeEORemove) {
 
 TEST(Fila, RetiraEntregaAFrenteERemoveComoORemove) {
     Fila fila = fila_com(seis(9)), gemea = fila_com(seis(9));
-    char nome[30];
+    char nome[TAMANHO_NOME_FILA];
     std::memset(nome, 0x5A, sizeof nome);
     int prio = 0;
     ASSERT_EQ(retira_FilaPrio(fila.get(), nome, &prio), 1);
@@ -525,7 +526,7 @@ TEST(Fila, RetiraEntregaAFrenteERemoveComoORemove) {
 TEST(Fila, ConsultaPosicaoPercorreOArray) {
     Fila fila = fila_com(seis(9));
     std::string visto;
-    char nome[30];
+    char nome[TAMANHO_NOME_FILA];
     int prio;
     for (int k = 0; consultaPosicao_FilaPrio(fila.get(), k, nome, &prio) == 1; k++)
         visto += linha_listagem(k, prio, nome);
@@ -539,9 +540,9 @@ TEST(Fila, ConsultaPosicaoPercorreOArray) {
 TEST(Fila, OperacoesPorNomeRecusam) {
     Fila fila = fila_com(duas_anas);
     const std::string antes = listagem(fila.get());
-    std::unique_ptr<char[]> sem_terminador(new char[30]);
-    std::memset(sem_terminador.get(), 'A', 30);
-    const std::string longo(30, 'A');
+    std::unique_ptr<char[]> sem_terminador(new char[TAMANHO_NOME_FILA]);
+    std::memset(sem_terminador.get(), 'A', TAMANHO_NOME_FILA);
+    const std::string longo(TAMANHO_NOME_FILA, 'A');
     for (const char *nome :
          {static_cast<const char *>(nullptr), static_cast<const char *>(sem_terminador.get()),
           longo.c_str(), "Bia"}) {
@@ -561,7 +562,7 @@ TEST(Fila, OperacoesPorNomeRecusam) {
 TEST(Fila, NovasOperacoesRecusamHandleNuloEFilaVazia) {
     Fila vazia = nova_fila();
     for (FilaPrio *fp : {static_cast<FilaPrio *>(nullptr), vazia.get()}) {
-        char nome[30];
+        char nome[TAMANHO_NOME_FILA];
         std::memset(nome, 0x5A, sizeof nome);
         int prio = 0x5A5A5A5A;
         EXPECT_EQ(retira_FilaPrio(fp, nome, &prio), 0);
@@ -606,7 +607,8 @@ TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
         return static_cast<int>(gerador() % static_cast<unsigned>(caso.niveis)) - caso.niveis / 2;
     };
     // A name over 29 characters now and then, which every operation refuses.
-    const std::vector<std::string> nomes = {"Ana", "Bia", "Caio", "", std::string(30, 'x')};
+    const std::vector<std::string> nomes = {"Ana", "Bia", "Caio", "",
+                                            std::string(TAMANHO_NOME_FILA, 'x')};
     auto sorteia_nome = [&] { return nomes[gerador() % (gerador() % 20 ? 4 : 5)]; };
 
     Fila fila = nova_fila();
@@ -614,7 +616,7 @@ TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
     FilaModelo modelo;
     for (int passo = 0; passo < 6000; passo++) {
         const std::string nome = sorteia_nome();
-        char lido[30];
+        char lido[TAMANHO_NOME_FILA];
         std::memset(lido, 0x5A, sizeof lido);
         int prio = 0x5A5A5A5A;
         // Outputs are left out now and then: a NULL output is taken and not written.
