@@ -106,14 +106,12 @@ inline std::string aplica(FilaPrio *fp, FilaModelo *modelo, const Operacao &op,
     int prio = prio_sentinela;
     char *pnome = op.sem_nome ? nullptr : nome;
     int *pprio = op.sem_prio ? nullptr : &prio;
-    // The name as the queue reads it: up to its first NUL, if within its room.
-    std::unique_ptr<char[]> dado(new char[op.nome.size() + 1]);
-    std::memcpy(dado.get(), op.nome.data(), op.nome.size());
-    dado[op.nome.size()] = op.sem_terminador ? 'x' : '\0';
-    const std::size_t efetivo = strnlen(dado.get(), TAMANHO_NOME_FILA);
-    const std::string lido(dado.get(), efetivo);
-    const bool nome_valido = efetivo < TAMANHO_NOME_FILA;
-    const char *const chamado = op.sem_terminador ? dado.get() : op.nome.c_str();
+    // The name in a block of its own size, with its terminator or none: the
+    // sanitizers' build sees a byte read past it. The queue reads it up to
+    // its first NUL, and refuses it with no NUL in its room.
+    std::unique_ptr<char[]> dado(new char[op.nome.size() + !op.sem_terminador]);
+    std::memcpy(dado.get(), op.nome.c_str(), op.nome.size() + !op.sem_terminador);
+    const std::string lido(dado.get(), strnlen(dado.get(), TAMANHO_NOME_FILA));
 
     std::optional<FilaModelo::Entrada> entregue;  // what the outputs must hold
     std::string falha;
@@ -122,7 +120,7 @@ inline std::string aplica(FilaPrio *fp, FilaModelo *modelo, const Operacao &op,
     };
     switch (op.tipo) {
         case Tipo::insere: {
-            const bool aceita = modelo && nome_valido && modelo->insere(lido, op.prio);
+            const bool aceita = modelo && modelo->insere(lido, op.prio);
             confere(insere_FilaPrio(fp, dado.get(), op.prio) == aceita, "insere_FilaPrio's result");
             if (aceita) e.entrou = lido;
             break;
@@ -157,23 +155,22 @@ inline std::string aplica(FilaPrio *fp, FilaModelo *modelo, const Operacao &op,
             break;
         }
         case Tipo::consulta_paciente: {
-            const std::optional<int> achada =
-                modelo && nome_valido ? modelo->prioridade_de(lido) : std::nullopt;
+            const std::optional<int> achada = modelo ? modelo->prioridade_de(lido) : std::nullopt;
             if (achada) entregue = FilaModelo::Entrada{"", *achada};
-            confere(consultaPaciente_FilaPrio(fp, chamado, pprio) == achada.has_value(),
+            confere(consultaPaciente_FilaPrio(fp, dado.get(), pprio) == achada.has_value(),
                     "consultaPaciente_FilaPrio's result");
             break;
         }
         case Tipo::altera: {
-            const bool achou = modelo && nome_valido && modelo->altera(lido, op.prio);
-            confere(alteraPrioridade_FilaPrio(fp, chamado, op.prio) == achou,
+            const bool achou = modelo && modelo->altera(lido, op.prio);
+            confere(alteraPrioridade_FilaPrio(fp, dado.get(), op.prio) == achou,
                     "alteraPrioridade_FilaPrio's result");
             e.alterou = achou;
             break;
         }
         case Tipo::remove_paciente: {
-            const bool achou = modelo && nome_valido && modelo->remove_paciente(lido);
-            confere(removePaciente_FilaPrio(fp, chamado) == achou,
+            const bool achou = modelo && modelo->remove_paciente(lido);
+            confere(removePaciente_FilaPrio(fp, dado.get()) == achou,
                     "removePaciente_FilaPrio's result");
             if (achou) e.saiu = lido;
             break;

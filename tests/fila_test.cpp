@@ -612,7 +612,12 @@ TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
     Fila fila = nova_fila();
     FilaModelo modelo;
     for (int passo = 0; passo < 6000; passo++) {
-        const operacoes::Operacao op = operacoes::sorteia(fonte, sorteia_prio);
+        operacoes::Operacao op = operacoes::sorteia(fonte, sorteia_prio);
+        // Runs of insertions now and then fill the queue to its capacity.
+        if (passo % 1500 < 300) {
+            op.tipo = operacoes::Tipo::insere;
+            op.prio = sorteia_prio();
+        }
         ASSERT_EQ(operacoes::aplica(fila.get(), &modelo, op), "")
             << "passo " << passo << ", operation " << static_cast<int>(op.tipo) << " on '"
             << op.nome << "'";
