@@ -611,6 +611,8 @@ TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
     };
     Fila fila = nova_fila();
     FilaModelo modelo;
+    bool encheu = false;
+    int por_nome = 0;  // changes by name that found their patient
     for (int passo = 0; passo < 6000; passo++) {
         operacoes::Operacao op = operacoes::sorteia(fonte, sorteia_prio);
         // Runs of insertions now and then fill the queue to its capacity.
@@ -618,10 +620,15 @@ TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
             op.tipo = operacoes::Tipo::insere;
             op.prio = sorteia_prio();
         }
-        ASSERT_EQ(operacoes::aplica(fila.get(), &modelo, op), "")
+        operacoes::Efeito efeito;
+        ASSERT_EQ(operacoes::aplica(fila.get(), &modelo, op, &efeito), "")
             << "passo " << passo << ", operation " << static_cast<int>(op.tipo) << " on '"
             << op.nome << "'";
+        encheu = encheu || modelo.tamanho() == CAPACIDADE_FILA;
+        por_nome += efeito.alterou || (op.tipo == operacoes::Tipo::remove_paciente && efeito.saiu);
     }
+    EXPECT_TRUE(encheu) << "the programs never filled the queue";
+    EXPECT_GT(por_nome, 100) << "too few changes by name found their patient";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fila, MesmoArrayQueOModelo,
