@@ -20,10 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "FilaPrioridadeHeap.h"
