@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# cmake --install puts the header, the library, the two programs and two package
-# descriptions in place, so that CMake projects can write
+# cmake --install puts the header, the library, the two programs (when they
+# are built) and two package descriptions in place, so that CMake projects
+# can write
 #   find_package(FilaPrioridadeHeap CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE FilaPrioridadeHeap::FilaPrioridadeHeap)
 # and any other build can use pkg-config --cflags --libs FilaPrioridadeHeap.
@@ -13,7 +14,9 @@ install(TARGETS FilaPrioridadeHeap EXPORT FilaPrioridadeHeapTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS fila_demo fila_triagem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(FILAPRIO_PROGRAMAS)
+  install(TARGETS fila_demo fila_triagem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(EXPORT FilaPrioridadeHeapTargets
   NAMESPACE FilaPrioridadeHeap::
   DESTINATION ${FILAPRIO_CONFIG_DIR})

@@ -12,18 +12,10 @@
 
 #include "corte.h"
 #include "roteiro.h"
+#include "sorteio.h"
 #include "triagem.h"
 
 namespace {
-
-struct Sorteio {
-    std::mt19937 &sorte;
-    std::uint8_t byte() { return static_cast<std::uint8_t>(sorte()); }
-    template <class T, std::size_t n>
-    const T &um_de(const T (&opcoes)[n]) {
-        return opcoes[sorte() % n];
-    }
-};
 
 TEST(Console, ContaLinhasAlemDeTrintaEDoisBits) {
     const std::uint64_t inicios[] = {2147483647u, 4294967295u, 18446744073709551614u};

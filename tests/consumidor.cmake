@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Builds and runs the consumer project against this build of the queue.
-#   cmake -DMODO=instalado|subdiretorio -DCONSTRUCAO=<build dir> -DFONTE=<source dir>
+#   cmake -DMODO=instalado|subdiretorio|subdiretorio_instalando -DCONSTRUCAO=<build dir> -DFONTE=<source dir>
 #         -DTRABALHO=<scratch dir> -DGERADOR=<generator> -DCOMPILADOR=<c++> -P consumidor.cmake
 cmake_minimum_required(VERSION 3.21)
 
@@ -19,10 +19,12 @@ if(MODO STREQUAL "instalado")
   list(APPEND opcoes -DCMAKE_PREFIX_PATH=${TRABALHO}/prefixo)
 else()
   list(APPEND opcoes -DFILAPRIO_FONTE=${FONTE})
+  if(MODO STREQUAL "subdiretorio_instalando")
+    list(APPEND opcoes -DFILAPRIO_INSTALL=ON)
+  endif()
 endif()
-# Every header of the tree but the queue's own is for the programs alone.
+# Every header of the tree outside the queue's own folder is for the programs alone.
 file(GLOB cabecalhos RELATIVE ${FONTE} ${FONTE}/src/*.h ${FONTE}/console/*.h)
-list(REMOVE_ITEM cabecalhos src/FilaPrioridadeHeap.h)
 set(privados "")
 foreach(cabecalho IN LISTS cabecalhos)
   get_filename_component(nome ${cabecalho} NAME_WE)
@@ -32,6 +34,15 @@ string(REPLACE ";" "," lista_privados "${privados}")
 list(APPEND opcoes -DPRIVADOS=${lista_privados})
 
 roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes})
+
+# A guest brings the library and nothing else into its parent's build.
+if(NOT MODO STREQUAL "instalado")
+  file(READ ${TRABALHO}/build/alvos_da_fila.txt alvos)
+  if(NOT alvos STREQUAL "FilaPrioridadeHeap")
+    message(FATAL_ERROR "the parent's build holds more than the queue's library: ${alvos}")
+  endif()
+endif()
+
 roda(${CMAKE_COMMAND} --build ${TRABALHO}/build)
 roda(${TRABALHO}/build/consumidor)
 
@@ -47,11 +58,20 @@ foreach(cabecalho IN LISTS privados)
   endif()
 endforeach()
 
-# A guest project adds nothing of its own to its parent's install.
-if(MODO STREQUAL "subdiretorio")
+# A guest project adds nothing of its own to its parent's install; asked
+# to, it adds the library, its header and its package files, but none of
+# the programs it did not build.
+if(NOT MODO STREQUAL "instalado")
   roda(${CMAKE_COMMAND} --install ${TRABALHO}/build --prefix ${TRABALHO}/instalado)
   file(GLOB_RECURSE instalados RELATIVE ${TRABALHO}/instalado ${TRABALHO}/instalado/*)
-  if(NOT instalados STREQUAL "bin/consumidor")
+  if(MODO STREQUAL "subdiretorio" AND NOT instalados STREQUAL "bin/consumidor")
     message(FATAL_ERROR "the parent's install holds more than its own program: ${instalados}")
+  endif()
+  file(GLOB programas RELATIVE ${TRABALHO}/instalado ${TRABALHO}/instalado/bin/*)
+  if(MODO STREQUAL "subdiretorio_instalando" AND
+     (NOT programas STREQUAL "bin/consumidor" OR
+      NOT EXISTS ${TRABALHO}/instalado/include/FilaPrioridadeHeap.h))
+    message(FATAL_ERROR "the parent's install should hold the queue's header and no program "
+                        "but its own: ${instalados}")
   endif()
 endif()

@@ -13,6 +13,8 @@
 #include "FilaPrioridadeHeap.h"
 #include "listagem.h"
 #include "modelo.h"
+#include "operacoes.h"
+#include "sorteio.h"
 
 namespace {
 
@@ -588,8 +590,8 @@ TEST(Listagem, EmOrdemNumeraPeloPostoEDeixaAFila) {
 }
 
 // Long random programs against the plain swap-per-level queue: every
-// operation, on few names so that they repeat, checked after every call for
-// its result and outputs, and for the array itself, ties included.
+// operation, checked after every call for its result and outputs, and for
+// the array itself, ties included.
 struct CasoAleatorio {
     const char *descricao;
     int niveis;     // priorities drawn from niveis values around 0
@@ -601,94 +603,32 @@ class MesmoArrayQueOModelo : public testing::TestWithParam<CasoAleatorio> {};
 TEST_P(MesmoArrayQueOModelo, EmProgramasAleatorios) {
     const CasoAleatorio &caso = GetParam();
     std::mt19937 gerador(static_cast<unsigned>(caso.niveis) * 7919u + caso.extremos);
+    Sorteio fonte{gerador};
     const std::vector<int> extremos = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
     auto sorteia_prio = [&] {
         if (caso.extremos) return extremos[gerador() % extremos.size()];
         return static_cast<int>(gerador() % static_cast<unsigned>(caso.niveis)) - caso.niveis / 2;
     };
-    // A name over 29 characters now and then, which every operation refuses.
-    const std::vector<std::string> nomes = {"Ana", "Bia", "Caio", "",
-                                            std::string(TAMANHO_NOME_FILA, 'x')};
-    auto sorteia_nome = [&] { return nomes[gerador() % (gerador() % 20 ? 4 : 5)]; };
-
     Fila fila = nova_fila();
-    FilaPrio *fp = fila.get();
     FilaModelo modelo;
+    bool encheu = false;
+    int por_nome = 0;  // changes by name that found their patient
     for (int passo = 0; passo < 6000; passo++) {
-        const std::string nome = sorteia_nome();
-        char lido[TAMANHO_NOME_FILA];
-        std::memset(lido, 0x5A, sizeof lido);
-        int prio = 0x5A5A5A5A;
-        // Outputs are left out now and then: a NULL output is taken and not written.
-        const bool sem_nome = gerador() % 4 == 0, sem_prio = gerador() % 4 == 0;
-        // What was handed back, checked against the model's entry (or its absence).
-        auto confere_entregue = [&](const FilaModelo::Entrada *e) {
-            if (e && !sem_nome) {
-                ASSERT_EQ(lido, e->nome);
-            } else {
-                for (char c : lido) ASSERT_EQ(c, 0x5A);
-            }
-            ASSERT_EQ(prio, e && !sem_prio ? e->prio : 0x5A5A5A5A);
-        };
-        switch (gerador() % 12) {
-            case 0:
-            case 1:
-            case 2:
-            case 3: {
-                const int p = sorteia_prio();
-                ASSERT_EQ(insere_FilaPrio(fp, nome.c_str(), p), modelo.insere(nome, p));
-                break;
-            }
-            case 4:
-                ASSERT_EQ(remove_FilaPrio(fp), modelo.remove());
-                break;
-            case 5: {
-                const std::optional<FilaModelo::Entrada> saiu = modelo.retira();
-                ASSERT_EQ(
-                    retira_FilaPrio(fp, sem_nome ? nullptr : lido, sem_prio ? nullptr : &prio),
-                    saiu.has_value());
-                confere_entregue(saiu ? &*saiu : nullptr);
-                break;
-            }
-            case 6: {
-                const std::optional<int> esperada = modelo.prioridade_de(nome);
-                ASSERT_EQ(consultaPaciente_FilaPrio(fp, nome.c_str(), sem_prio ? nullptr : &prio),
-                          esperada.has_value());
-                ASSERT_EQ(prio, esperada && !sem_prio ? *esperada : 0x5A5A5A5A);
-                break;
-            }
-            case 7:
-            case 8: {
-                const int p = sorteia_prio();
-                ASSERT_EQ(alteraPrioridade_FilaPrio(fp, nome.c_str(), p), modelo.altera(nome, p));
-                break;
-            }
-            case 9:
-                ASSERT_EQ(removePaciente_FilaPrio(fp, nome.c_str()), modelo.remove_paciente(nome));
-                break;
-            case 10: {
-                const int posicao = static_cast<int>(gerador() % 104) - 2;
-                const FilaModelo::Entrada *e = modelo.na_posicao(posicao);
-                ASSERT_EQ(consultaPosicao_FilaPrio(fp, posicao, sem_nome ? nullptr : lido,
-                                                   sem_prio ? nullptr : &prio),
-                          e != nullptr);
-                confere_entregue(e);
-                break;
-            }
-            default: {
-                const int esperada = modelo.prioridade_frente() ? *modelo.prioridade_frente() : 0;
-                ASSERT_EQ(consultaPrioridade_FilaPrio(fp, &prio), modelo.tamanho() > 0);
-                if (modelo.tamanho() > 0) {
-                    ASSERT_EQ(prio, esperada);
-                    ASSERT_EQ(consulta_FilaPrio(fp, lido), 1);
-                    ASSERT_EQ(lido, *modelo.frente());
-                }
-                ASSERT_EQ(listagem_em_ordem(fp), modelo.listagem_em_ordem());
-                break;
-            }
+        operacoes::Operacao op = operacoes::sorteia(fonte, sorteia_prio);
+        // Runs of insertions now and then fill the queue to its capacity.
+        if (passo % 1500 < 300) {
+            op.tipo = operacoes::Tipo::insere;
+            op.prio = sorteia_prio();
         }
-        ASSERT_EQ(listagem(fp), modelo.listagem()) << "passo " << passo;
+        operacoes::Efeito efeito;
+        ASSERT_EQ(operacoes::aplica(fila.get(), &modelo, op, &efeito), "")
+            << "passo " << passo << ", operation " << static_cast<int>(op.tipo) << " on '"
+            << op.nome << "'";
+        encheu = encheu || modelo.tamanho() == CAPACIDADE_FILA;
+        por_nome += efeito.alterou || (op.tipo == operacoes::Tipo::remove_paciente && efeito.saiu);
     }
+    EXPECT_TRUE(encheu) << "the programs never filled the queue";
+    EXPECT_GT(por_nome, 100) << "too few changes by name found their patient";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fila, MesmoArrayQueOModelo,

@@ -30,6 +30,8 @@ from triagem_test import (ROTEIROS, insercoes_da_demonstracao, linhas_da_transcr
                           transcricao_da_demonstracao)
 
 PAGINA = os.path.abspath(os.environ.get("FILA_PAGINA", "fila.html"))
+if __name__ == "__main__" and not os.path.isfile(PAGINA):
+    sys.exit(f"pagina_test.py: no page at {PAGINA}: set FILA_PAGINA to the fila.html to test")
 CAPTURA = os.environ.get("CAPTURA", "")
 AXE = os.environ.get("AXE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                          "node_modules", "axe-core", "axe.min.js"))

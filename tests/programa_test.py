@@ -19,6 +19,8 @@ import time
 import unittest
 
 DEMO = os.environ.get("FILA_DEMO", "")
+if __name__ == "__main__" and not DEMO:
+    sys.exit("programa_test.py: set FILA_DEMO to the fila_demo program to test")
 DEMO_SEM_MEMORIA = os.environ.get("FILA_DEMO_SEM_MEMORIA", "")
 DADOS = os.environ.get("DADOS", os.path.join(os.path.dirname(__file__), "dados"))
 EMULADOR = [os.environ["EMULADOR"]] if os.environ.get("EMULADOR") else []

@@ -9,7 +9,11 @@ NM and READELF (the tools for the library's machine).
 import os
 import re
 import subprocess
+import sys
 import unittest
+
+if __name__ == "__main__" and not (os.environ.get("BIBLIOTECA") and os.environ.get("CABECALHO")):
+    sys.exit("simbolos_test.py: set BIBLIOTECA to the shared library and CABECALHO to its header")
 
 
 def roda(*comando):

@@ -19,6 +19,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import stat
 import termios
@@ -26,6 +27,8 @@ import time
 import unittest
 
 TRIAGEM = os.environ.get("FILA_TRIAGEM", "")
+if __name__ == "__main__" and not TRIAGEM:
+    sys.exit("triagem_test.py: set FILA_TRIAGEM to the fila_triagem program to test")
 DADOS = os.environ.get("DADOS", os.path.join(os.path.dirname(__file__), "dados"))
 EMULADOR = [os.environ["EMULADOR"]] if os.environ.get("EMULADOR") else []
 WINDOWS = bool(os.environ.get("WINDOWS"))

@@ -8,9 +8,12 @@ DADOS (the folder of expected outputs), WINEPREFIX (a scratch prefix).
 
 import os
 import subprocess
+import sys
 import unittest
 
 DADOS = os.environ.get("DADOS", os.path.join(os.path.dirname(__file__), "dados"))
+if __name__ == "__main__" and not (os.environ.get("EMULADOR") and os.environ.get("FILA_DEMO")):
+    sys.exit("windows_test.py: set FILA_DEMO to the Windows fila_demo and EMULADOR to what runs it")
 
 
 class Windows(unittest.TestCase):
