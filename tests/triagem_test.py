@@ -49,28 +49,6 @@ def strace_usavel():
 STRACE = strace_usavel()
 
 
-def setUpModule():
-    # Under Wine each run would start a wineserver and stop it seconds later:
-    # one that persists, for the whole table, makes a run take milliseconds.
-    global SERVIDOR
-    if WINDOWS and EMULADOR:
-        pasta = os.path.dirname(EMULADOR[0])
-        for nome in ("wineserver64", "wineserver"):
-            if os.path.exists(os.path.join(pasta, nome)):
-                SERVIDOR = os.path.join(pasta, nome)
-                subprocess.run([SERVIDOR, "-p"], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-                break
-
-
-def tearDownModule():
-    if SERVIDOR:
-        subprocess.run([SERVIDOR, "-k"], check=False)
-
-
-SERVIDOR = None
-
-
 def roda(args=(), entrada=b"", stdin=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
          **extra):
     comando = [*EMULADOR, TRIAGEM, *args]
