@@ -723,9 +723,10 @@ class Diario(ComDiario):
 
     @unittest.skipIf(WINDOWS, "POSIX signals")
     def test_morto_a_qualquer_momento(self):
-        """SIGKILL at random moments, the script piped in whole: what comes
-        back is what was acknowledged plus a prefix of the batch in flight;
-        and so with a console that rewrites its journal as soon as it can."""
+        """SIGKILL at moments drawn at random among those seen from outside,
+        the script piped in whole: what comes back is what was acknowledged
+        plus a prefix of the batch in flight; and so with a console that
+        rewrites its journal as soon as it can."""
         for programa in (TRIAGEM, REESCREVE):
             if not programa:
                 continue
@@ -759,8 +760,12 @@ class Diario(ComDiario):
             return [[l for l in b.splitlines() if re.match(r"\d+\) ", l)]
                     for b in re.split(r"\d+ of 100\n", saida)[:-1]]
 
-        no_meio = 0
-        for _ in range(40):
+        def assinatura():
+            """What changes when the journal is written to or replaced."""
+            estado = os.stat(self.caminho)
+            return estado.st_ino, estado.st_size, estado.st_mtime_ns
+
+        for rodada in range(40):
             if os.path.exists(self.caminho):
                 shutil.copyfile(self.caminho, copia)
             elif os.path.exists(copia):
@@ -769,17 +774,37 @@ class Diario(ComDiario):
             processo = subprocess.Popen([*EMULADOR, programa, "-d", "diario"], cwd=self.pasta,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
+            saida = processo.stdout.fileno()
             # Started and replayed once it answers.
             processo.stdin.write(b"tamanho\n")
             processo.stdin.flush()
             processo.stdout.readline()
-            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas).encode())
+            # Each change is followed by tamanho: its answer says the change
+            # was acknowledged. The last change is held back, so that the
+            # kill always comes before the end.
+            enviadas = len(mudancas) - 1
+            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas[:enviadas]).encode())
             processo.stdin.flush()
-            time.sleep(sorte.uniform(0, 0.01))
+            # The kill is aimed at a moment seen from here: a number of
+            # answers read, and on every other round the journal's next
+            # write or replacement after them.
+            alvo = sorte.randint(1, enviadas)
+            feitas = 0
+            while feitas < alvo:
+                bloco = os.read(saida, 65536)
+                if not bloco:
+                    break
+                feitas += bloco.count(b" of 100\n")
+            if rodada % 2:
+                antes = assinatura()
+                while assinatura() == antes and feitas < enviadas:
+                    if select.select([saida], [], [], 0)[0]:
+                        bloco = os.read(saida, 65536)
+                        if not bloco:
+                            break
+                        feitas += bloco.count(b" of 100\n")
             processo.kill()
-            # Each change is followed by tamanho: its answer says the change was acknowledged.
-            feitas = processo.stdout.read().count(b" of 100\n")
-            no_meio += 0 < feitas < len(mudancas)
+            feitas += processo.stdout.read().count(b" of 100\n")
             processo.wait()
             processo.stdin.close()
             processo.stdout.close()
@@ -789,8 +814,7 @@ class Diario(ComDiario):
             agora = feito.stdout.decode().splitlines()
             heaps = heaps_depois(mudancas)
             self.assertEqual(len(heaps), len(mudancas) + 1)
-            self.assertIn(agora, heaps[feitas:])
-        self.assertGreater(no_meio, 0, "no kill came in the middle of the changes")
+            self.assertIn(agora, heaps[feitas:enviadas + 1])
 
     @unittest.skipIf(WINDOWS, "POSIX files")
     def test_removido_ou_renomeado_enquanto_roda(self):
