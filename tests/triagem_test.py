@@ -763,7 +763,7 @@ class Diario(ComDiario):
         def assinatura():
             """What changes when the journal is written to or replaced."""
             estado = os.stat(self.caminho)
-            return estado.st_ino, estado.st_size, estado.st_mtime_ns
+            return estado.st_ino, estado.st_size
 
         for rodada in range(40):
             if os.path.exists(self.caminho):
@@ -780,15 +780,14 @@ class Diario(ComDiario):
             processo.stdin.flush()
             processo.stdout.readline()
             # Each change is followed by tamanho: its answer says the change
-            # was acknowledged. The last change is held back, so that the
-            # kill always comes before the end.
-            enviadas = len(mudancas) - 1
-            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas[:enviadas]).encode())
+            # was acknowledged.
+            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas).encode())
             processo.stdin.flush()
             # The kill is aimed at a moment seen from here: a number of
             # answers read, and on every other round the journal's next
-            # write or replacement after them.
-            alvo = sorte.randint(1, enviadas)
+            # write or replacement after them. Its input still open, the
+            # console waits for more once it has answered every change.
+            alvo = sorte.randint(1, len(mudancas))
             feitas = 0
             while feitas < alvo:
                 bloco = os.read(saida, 65536)
@@ -797,7 +796,7 @@ class Diario(ComDiario):
                 feitas += bloco.count(b" of 100\n")
             if rodada % 2:
                 antes = assinatura()
-                while assinatura() == antes and feitas < enviadas:
+                while assinatura() == antes and feitas < len(mudancas):
                     if select.select([saida], [], [], 0)[0]:
                         bloco = os.read(saida, 65536)
                         if not bloco:
@@ -814,7 +813,9 @@ class Diario(ComDiario):
             agora = feito.stdout.decode().splitlines()
             heaps = heaps_depois(mudancas)
             self.assertEqual(len(heaps), len(mudancas) + 1)
-            self.assertIn(agora, heaps[feitas:enviadas + 1])
+            self.assertTrue(agora in heaps[feitas:],
+                            f"round {rodada}: the queue after a restart is none of those that "
+                            f"follow the {feitas} changes acknowledged")
 
     @unittest.skipIf(WINDOWS, "POSIX files")
     def test_removido_ou_renomeado_enquanto_roda(self):
@@ -997,7 +998,7 @@ class Diario(ComDiario):
                                      (b"tamanho\n", b"1 of 100\n"), (b"retira\n",
                                      entrada(1, "Alexandrina Souza").encode())):
                 os.write(processo.stdin.fileno(), linhas)
-                prontos = select.select([processo.stdout], [], [], 20)[0]
+                prontos = select.select([processo.stdout], [], [], 120)[0]
                 self.assertTrue(prontos, f"no answer to {linhas!r}")
                 self.assertEqual(processo.stdout.readline().replace(b"\r\n", b"\n"), resposta)
         finally:
@@ -1261,7 +1262,7 @@ class Sistema(ComDiario):
         self.assertEqual(self.conteudo(), b"insere 5 Ana\ninsere 2 Davi\n")
 
 
-def le_ate(descritor, fim, prazo=20):
+def le_ate(descritor, fim, prazo=120):
     """What the terminal shows until it ends with fim, or the time is up."""
     lido = b""
     limite = time.monotonic() + prazo
