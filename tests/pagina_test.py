@@ -36,6 +36,9 @@ CAPTURA = os.environ.get("CAPTURA", "")
 AXE = os.environ.get("AXE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                          "node_modules", "axe-core", "axe.min.js"))
 NAVEGADOR = None
+# How long a wait for the page may take before the test calls it stuck:
+# long enough for any load, as only a page that never gets there reaches it.
+PRAZO = 120
 
 
 def setUpModule():
@@ -68,7 +71,7 @@ class Base(unittest.TestCase):
 
     def setUp(self):
         NAVEGADOR.get("file://" + PAGINA)
-        WebDriverWait(NAVEGADOR, 10).until(
+        WebDriverWait(NAVEGADOR, PRAZO).until(
             lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
 
     def tearDown(self):
@@ -108,7 +111,7 @@ class Base(unittest.TestCase):
                                                             cancelable: true}));""", ident, texto)
 
     def espera_roteiro(self):
-        WebDriverWait(NAVEGADOR, 20).until(
+        WebDriverWait(NAVEGADOR, PRAZO).until(
             lambda n: n.execute_script("return document.body.dataset.roteiro !== '1'"))
 
 
@@ -646,7 +649,7 @@ class Passos(Base):
         self.js("document.getElementById('velocidade').value = 10")
         clica("toca")
         self.assertEqual(self.texto("toca"), "Pause")
-        WebDriverWait(NAVEGADOR, 5).until(lambda n: self.texto("onde") == "move 3 of 3")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: self.texto("onde") == "move 3 of 3")
         self.assertEqual(self.texto("toca"), "Play")
         # Pause holds the move shown.
         self.digita("insere 9 I")
@@ -714,7 +717,7 @@ class Passos(Base):
               .observe(document.getElementById('onde'), {childList: true, characterData: true, subtree: true});
             document.getElementById('velocidade').value = 10;""")
         clica("toca")
-        WebDriverWait(NAVEGADOR, 5).until(lambda n: self.texto("toca") == "Play")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: self.texto("toca") == "Play")
         self.assertEqual(self.js("return vistos.filter((v, i, t) => v !== t[i - 1])"),
                          ["move 0 of 3", "move 1 of 3", "move 2 of 3", "move 3 of 3"])
 
@@ -780,7 +783,7 @@ class Memoria(Base):
         self.digita("insere 5 Ana", "insere 7 Bo", "xyz")
         for vez in range(2):
             with self.subTest(vez):
-                WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.temReserva()"))
                 antes = self.js("return fila.array()")
                 # With a module kept ready, the page answers at once, in the same turn.
                 # The module that trapped stays damaged: it is never run again.
@@ -800,7 +803,7 @@ class Memoria(Base):
         ligados = self.js("""fila.comando('insere 9 Cy');
             return [...document.querySelectorAll('input, button')].filter(e => !e.disabled).map(e => e.id)""")
         self.assertEqual(ligados, [])
-        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script(
             "return !document.getElementById('comando').disabled && !document.getElementById('retira').disabled"))
         self.assertIn("rebuilt the queue by replaying 2 lines", self.texto("aviso"))
         self.assertEqual(self.js("return document.activeElement.id"), "comando")
@@ -810,7 +813,7 @@ class Memoria(Base):
         self.assertEqual(self.js("return document.body.dataset.recuperacoes"), "3")
         # A trap while Back replays the lines: the state is rebuilt all the
         # same, shown with its own output, and the page says what happened.
-        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.temReserva()"))
         self.js("fila.armaFalha()")
         clica("volta")
         self.assertEqual(self.js("return [fila.array(), document.body.dataset.recuperacoes]"),

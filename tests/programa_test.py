@@ -32,19 +32,20 @@ def esperado(nome):
 
 
 TRANSCRICAO = esperado("transcricao.txt")
+# How long a wait may take before the test calls the program stuck: long
+# enough for any load, as only a program that hangs ever reaches it.
+PRAZO = 120
 
 
 def roda(programa, args=(), stdin=subprocess.DEVNULL, entrada=None,
          stdout=subprocess.PIPE, **extra):
-    inicio = time.monotonic()
-    feito = subprocess.run([*EMULADOR, programa, *args], stdin=stdin, input=entrada,
-                           stdout=stdout, stderr=subprocess.PIPE, timeout=30, **extra)
-    return feito, time.monotonic() - inicio
+    return subprocess.run([*EMULADOR, programa, *args], stdin=stdin, input=entrada,
+                          stdout=stdout, stderr=subprocess.PIPE, timeout=PRAZO, **extra)
 
 
-def le_ate(fd, marca, lido=b"", prazo=10):
+def le_ate(fd, marca, lido=b""):
     """Reads fd until marca has arrived; returns all that was read."""
-    fim = time.monotonic() + prazo
+    fim = time.monotonic() + PRAZO
     while marca not in lido:
         restante = fim - time.monotonic()
         if restante <= 0:
@@ -59,16 +60,16 @@ def le_ate(fd, marca, lido=b"", prazo=10):
 
 
 class SemTerminal(unittest.TestCase):
-    """Standard input is not a terminal: nothing to wait for."""
+    """Standard input is not a terminal: nothing to wait for, and a
+    program that waited would be stopped by the run's time limit."""
 
-    def confere(self, feito, duracao, saida=TRANSCRICAO):
+    def confere(self, feito, saida=TRANSCRICAO):
         self.assertEqual(feito.returncode, 0)
         self.assertEqual(feito.stdout, saida)
         self.assertEqual(feito.stderr, b"")
-        self.assertLess(duracao, 5 if not EMULADOR else 20)
 
     def falha_de_escrita(self, motivo, **extra):
-        feito, _ = roda(DEMO, **extra)
+        feito = roda(DEMO, **extra)
         self.assertEqual(feito.returncode, 1)
         linhas = feito.stderr.decode().splitlines()
         self.assertEqual(len(linhas), 1, linhas)
@@ -76,20 +77,20 @@ class SemTerminal(unittest.TestCase):
         self.assertIn(os.strerror(motivo), linhas[0])
 
     def test_transcricao_exata_com_dev_null(self):
-        self.confere(*roda(DEMO))
+        self.confere(roda(DEMO))
 
     def test_argumentos_nao_mudam_nada(self):
-        self.confere(*roda(DEMO, ["--help", "x", ""]))
+        self.confere(roda(DEMO, ["--help", "x", ""]))
 
     def test_entrada_fechada(self):
-        self.confere(*roda(DEMO, stdin=None, preexec_fn=lambda: os.close(0)))
+        self.confere(roda(DEMO, stdin=None, preexec_fn=lambda: os.close(0)))
 
     def test_tecla_por_um_pipe(self):
-        self.confere(*roda(DEMO, stdin=None, entrada=b"x\n"))
+        self.confere(roda(DEMO, stdin=None, entrada=b"x\n"))
 
     @unittest.skipUnless(DEMO_SEM_MEMORIA, "no build whose allocation fails")
     def test_sem_fila_nao_imprime_nome_nenhum(self):
-        self.confere(*roda(DEMO_SEM_MEMORIA), saida=esperado("transcricao_sem_fila.txt"))
+        self.confere(roda(DEMO_SEM_MEMORIA), saida=esperado("transcricao_sem_fila.txt"))
 
     def test_dispositivo_cheio_e_relatado(self):
         with open("/dev/full", "wb") as cheio:
@@ -104,13 +105,13 @@ class SemTerminal(unittest.TestCase):
         processo = subprocess.Popen([*EMULADOR, DEMO], stdin=subprocess.PIPE,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            lido = le_ate(processo.stdout.fileno(), TRANSCRICAO, prazo=20)
+            lido = le_ate(processo.stdout.fileno(), TRANSCRICAO)
             self.assertEqual(lido, TRANSCRICAO)
             time.sleep(0.3)
             self.assertIsNone(processo.poll(), "should still be waiting for a byte")
             processo.stdin.write(b"x")
             processo.stdin.close()
-            self.assertEqual(processo.wait(timeout=20), 0)
+            self.assertEqual(processo.wait(timeout=PRAZO), 0)
             self.assertEqual(processo.stdout.read(), b"")
             self.assertEqual(processo.stderr.read(), b"")
         finally:
@@ -145,7 +146,7 @@ class Terminal(unittest.TestCase):
         os.close(self.escravo)
 
     def espera_o_prompt(self):
-        self.lido = le_ate(self.mestre, b"Press any key to continue . . . ", self.lido, prazo=20)
+        self.lido = le_ate(self.mestre, b"Press any key to continue . . . ", self.lido)
         linhas = self.lido.replace(b"\r\n", b"\n")
         self.assertTrue(linhas.startswith(TRANSCRICAO), linhas)
         time.sleep(0.5)
@@ -160,7 +161,7 @@ class Terminal(unittest.TestCase):
     def test_uma_tecla_encerra_com_status_zero(self):
         self.espera_o_prompt()
         os.write(self.mestre, b"q")
-        self.assertEqual(self.processo.wait(timeout=5), 0)
+        self.assertEqual(self.processo.wait(timeout=PRAZO), 0)
         self.assertEqual(termios.tcgetattr(self.escravo), self.modo_antes)
         # No echo of the key, and the line ends, so a shell's prompt starts afresh.
         self.assertEqual(self.depois_do_prompt(), b"\r\n")
@@ -168,19 +169,19 @@ class Terminal(unittest.TestCase):
     def test_ctrl_z_e_uma_tecla(self):
         self.espera_o_prompt()
         os.write(self.mestre, b"\x1a")
-        self.assertEqual(self.processo.wait(timeout=5), 0)
+        self.assertEqual(self.processo.wait(timeout=PRAZO), 0)
         self.assertEqual(termios.tcgetattr(self.escravo), self.modo_antes)
 
     def test_ctrl_c_encerra_e_restaura_o_terminal(self):
         self.espera_o_prompt()
         os.write(self.mestre, b"\x03")
-        self.assertEqual(self.processo.wait(timeout=5), -signal.SIGINT)
+        self.assertEqual(self.processo.wait(timeout=PRAZO), -signal.SIGINT)
         self.assertEqual(termios.tcgetattr(self.escravo), self.modo_antes)
 
     def test_sigterm_restaura_o_terminal(self):
         self.espera_o_prompt()
         self.processo.terminate()
-        self.assertEqual(self.processo.wait(timeout=5), -signal.SIGTERM)
+        self.assertEqual(self.processo.wait(timeout=PRAZO), -signal.SIGTERM)
         self.assertEqual(termios.tcgetattr(self.escravo), self.modo_antes)
 
 

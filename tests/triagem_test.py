@@ -52,28 +52,6 @@ def strace_usavel():
 STRACE = strace_usavel()
 
 
-def setUpModule():
-    # Under Wine each run would start a wineserver and stop it seconds later:
-    # one that persists, for the whole table, makes a run take milliseconds.
-    global SERVIDOR
-    if WINDOWS and EMULADOR:
-        pasta = os.path.dirname(EMULADOR[0])
-        for nome in ("wineserver64", "wineserver"):
-            if os.path.exists(os.path.join(pasta, nome)):
-                SERVIDOR = os.path.join(pasta, nome)
-                subprocess.run([SERVIDOR, "-p"], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-                break
-
-
-def tearDownModule():
-    if SERVIDOR:
-        subprocess.run([SERVIDOR, "-k"], check=False)
-
-
-SERVIDOR = None
-
-
 def roda(args=(), entrada=b"", stdin=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
          **extra):
     comando = [*EMULADOR, TRIAGEM, *args]
@@ -748,9 +726,10 @@ class Diario(ComDiario):
 
     @unittest.skipIf(WINDOWS, "POSIX signals")
     def test_morto_a_qualquer_momento(self):
-        """SIGKILL at random moments, the script piped in whole: what comes
-        back is what was acknowledged plus a prefix of the batch in flight;
-        and so with a console that rewrites its journal as soon as it can."""
+        """SIGKILL at moments drawn at random among those seen from outside,
+        the script piped in whole: what comes back is what was acknowledged
+        plus a prefix of the batch in flight; and so with a console that
+        rewrites its journal as soon as it can."""
         for programa in (TRIAGEM, REESCREVE):
             if not programa:
                 continue
@@ -784,8 +763,12 @@ class Diario(ComDiario):
             return [[l for l in b.splitlines() if re.match(r"\d+\) ", l)]
                     for b in re.split(r"\d+ of 100\n", saida)[:-1]]
 
-        no_meio = 0
-        for _ in range(40):
+        def assinatura():
+            """What changes when the journal is written to or replaced."""
+            estado = os.stat(self.caminho)
+            return estado.st_ino, estado.st_size
+
+        for rodada in range(40):
             if os.path.exists(self.caminho):
                 shutil.copyfile(self.caminho, copia)
             elif os.path.exists(copia):
@@ -794,17 +777,36 @@ class Diario(ComDiario):
             processo = subprocess.Popen([*EMULADOR, programa, "-d", "diario"], cwd=self.pasta,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
+            saida = processo.stdout.fileno()
             # Started and replayed once it answers.
             processo.stdin.write(b"tamanho\n")
             processo.stdin.flush()
             processo.stdout.readline()
+            # Each change is followed by tamanho: its answer says the change
+            # was acknowledged.
             processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas).encode())
             processo.stdin.flush()
-            time.sleep(sorte.uniform(0, 0.01))
+            # The kill is aimed at a moment seen from here: a number of
+            # answers read, and on every other round the journal's next
+            # write or replacement after them. Its input still open, the
+            # console waits for more once it has answered every change.
+            alvo = sorte.randint(1, len(mudancas))
+            feitas = 0
+            while feitas < alvo:
+                bloco = os.read(saida, 65536)
+                if not bloco:
+                    break
+                feitas += bloco.count(b" of 100\n")
+            if rodada % 2:
+                antes = assinatura()
+                while assinatura() == antes and feitas < len(mudancas):
+                    if select.select([saida], [], [], 0)[0]:
+                        bloco = os.read(saida, 65536)
+                        if not bloco:
+                            break
+                        feitas += bloco.count(b" of 100\n")
             processo.kill()
-            # Each change is followed by tamanho: its answer says the change was acknowledged.
-            feitas = processo.stdout.read().count(b" of 100\n")
-            no_meio += 0 < feitas < len(mudancas)
+            feitas += processo.stdout.read().count(b" of 100\n")
             processo.wait()
             processo.stdin.close()
             processo.stdout.close()
@@ -814,8 +816,9 @@ class Diario(ComDiario):
             agora = feito.stdout.decode().splitlines()
             heaps = heaps_depois(mudancas)
             self.assertEqual(len(heaps), len(mudancas) + 1)
-            self.assertIn(agora, heaps[feitas:])
-        self.assertGreater(no_meio, 0, "no kill came in the middle of the changes")
+            self.assertTrue(agora in heaps[feitas:],
+                            f"round {rodada}: the queue after a restart is none of those that "
+                            f"follow the {feitas} changes acknowledged")
 
     @unittest.skipIf(WINDOWS, "POSIX files")
     def test_removido_ou_renomeado_enquanto_roda(self):
@@ -998,7 +1001,7 @@ class Diario(ComDiario):
                                      (b"tamanho\n", b"1 of 100\n"), (b"retira\n",
                                      entrada(1, "Alexandrina Souza").encode())):
                 os.write(processo.stdin.fileno(), linhas)
-                prontos = select.select([processo.stdout], [], [], 20)[0]
+                prontos = select.select([processo.stdout], [], [], 120)[0]
                 self.assertTrue(prontos, f"no answer to {linhas!r}")
                 self.assertEqual(processo.stdout.readline().replace(b"\r\n", b"\n"), resposta)
         finally:
@@ -1262,7 +1265,7 @@ class Sistema(ComDiario):
         self.assertEqual(self.conteudo(), b"insere 5 Ana\ninsere 2 Davi\n")
 
 
-def le_ate(descritor, fim, prazo=20):
+def le_ate(descritor, fim, prazo=120):
     """What the terminal shows until it ends with fim, or the time is up."""
     lido = b""
     limite = time.monotonic() + prazo
