@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "corte.h"
 #include "roteiro.h"
@@ -322,5 +323,191 @@ INSTANTIATE_TEST_SUITE_P(Diario, CorteDeEnergia,
                                            ComoChegam{"uma_a_uma_reescrito", {false, 0}},
                                            ComoChegam{"em_lote_reescrito", {true, 0}}),
                          [](const auto &info) { return std::string(info.param.nome); });
+
+// A script of changes that never empties the queue: 75 patients, then
+// their priorities changed in turn, n lines in all.
+std::string sem_esvaziar(int n) {
+    std::string texto;
+    for (int i = 0; i < n; i++) {
+        const std::string nome = "Paciente " + std::to_string(i % 75);
+        texto += (i < 75 ? "insere " : "altera ") + std::to_string(i % 7) + " " + nome + "\n";
+    }
+    return texto;
+}
+
+// What the stand-in is asked for to keep one change alone, and to keep one
+// and rewrite the journal after it.
+struct Custo {
+    long mudanca = 0, reescrita = 0;
+};
+Custo custo_do_diario() {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    Custo custo;
+    if (!triagem.usa_diario(armazem, "diario", 0)) return custo;
+    long antes = armazem.operacoes;
+    triagem.passo("insere 1 A");
+    custo.mudanca = armazem.operacoes - antes;
+    for (const char *linha : {"altera 2 A", "altera 1 A", "altera 2 A"}) triagem.passo(linha);
+    antes = armazem.operacoes;
+    triagem.passo("altera 1 A");  // the fifth line for one patient
+    custo.reescrita = armazem.operacoes - antes;
+    if (armazem.substituicoes != 1) custo.reescrita = 0;
+    return custo;
+}
+
+// A script read from a file, in blocks: each block pays at most one kept
+// batch and one rewrite, however many lines it holds, and the journal is
+// rewritten when the lines run out.
+TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
+    const Custo custo = custo_do_diario();
+    ASSERT_GT(custo.reescrita, custo.mudanca) << "no rewrite to measure";
+    for (const int linhas : {2000, 20000}) {
+        SCOPED_TRACE(linhas);
+        const std::string texto = sem_esvaziar(linhas) + "tamanho\n";
+        std::FILE *arquivo = std::tmpfile();
+        ASSERT_NE(arquivo, nullptr);
+        ASSERT_EQ(std::fwrite(texto.data(), 1, texto.size(), arquivo), texto.size());
+        std::rewind(arquivo);
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+        const long antes = armazem.operacoes;
+        EXPECT_EQ(roda_linhas(arquivo, triagem, false, "roteiro"), 0) << erros.texto();
+        std::fclose(arquivo);
+        EXPECT_EQ(saida.texto(), "75 of 100\n");
+        const auto blocos =
+            static_cast<long>((texto.size() + bloco_de_entrada - 1) / bloco_de_entrada);
+        EXPECT_LE(armazem.operacoes - antes, blocos * custo.reescrita)
+            << "more than a batch and a rewrite for each of " << blocos << " blocks";
+        EXPECT_GE(armazem.substituicoes, 1);
+        // Rewritten at the end, the journal holds one insere per patient,
+        // and rebuilds the same queue.
+        EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 75);
+        ArmazemNaMemoria copia(armazem.conteudo());
+        Fluxo nada;
+        Triagem refeita(nada.get(), nada.get());
+        ASSERT_TRUE(refeita.usa_diario(copia, "copia"));
+        EXPECT_EQ(listagem(refeita.fila()), listagem(triagem.fila()));
+    }
+}
+
+// Lines that keep waiting: the batch is kept and printed as soon as what
+// it holds, changes for the journal and output, reaches maior_lote bytes,
+// not before; the journal is rewritten only once no line is waiting.
+TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+    ASSERT_TRUE(triagem.passo("insere 1 A"));
+    Fluxo ajuda;
+    Triagem so_ajuda(ajuda.get(), ajuda.get());
+    so_ajuda.passo("ajuda");
+    const std::size_t por_ajuda = ajuda.texto().size();
+    const std::string mudanca = "altera 2 A", volta = "altera 1 A";
+    std::size_t guardado = 0, lotes = 0, impresso = saida.novo().size();
+    for (int i = 0; lotes < 3; i++) {
+        const bool ajuda_agora = i % 2 != 0;
+        const std::string linha = ajuda_agora ? "ajuda" : i % 4 == 0 ? mudanca : volta;
+        ASSERT_TRUE(triagem.passo(linha, false, true));
+        const std::size_t esta = ajuda_agora ? por_ajuda : linha.size() + 1;
+        guardado += esta;
+        impresso = saida.novo().size();
+        if (impresso == 0) {
+            ASSERT_LT(guardado, maior_lote) << "not kept at " << guardado << " bytes held";
+            continue;
+        }
+        ASSERT_GE(guardado, maior_lote) << "kept with only " << guardado << " bytes held";
+        ASSERT_LT(guardado - esta, maior_lote);
+        ASSERT_EQ(impresso % por_ajuda, 0u);
+        guardado = 0;
+        lotes++;
+    }
+    EXPECT_EQ(armazem.substituicoes, 0) << "rewritten while lines were waiting";
+    EXPECT_TRUE(triagem.passo("tamanho"));
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(armazem.conteudo(), "insere 1 A\n");
+    EXPECT_EQ(erros.novo(), "");
+}
+
+// Lines that never stop waiting and print nothing: the journal is rewritten
+// before it grows limite_do_diario lines past its rewrite length. When the
+// rewrite cannot be made, the batch goes on rather than being kept at every
+// line past the limit.
+TEST(Ritmo, ReescritoAntesDoLimite) {
+    const std::uint64_t comprimento = 4 * 1 + folga_do_diario;
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "failing" : "made");
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+        ASSERT_TRUE(triagem.passo("insere 1 A"));
+        if (falha) armazem.erro_ao_substituir = EACCES;
+        // The lines in the journal, the insere and the changes since, when
+        // each rewrite came.
+        std::vector<std::uint64_t> reescritas;
+        std::size_t escritas = 0, antes = armazem.conteudo().size();
+        std::uint64_t no_diario = 1;
+        for (std::uint64_t i = 0; i < 5 * limite_do_diario / 2; i++) {
+            ASSERT_TRUE(triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A", false, true));
+            no_diario++;
+            if (armazem.conteudo().size() != antes) escritas++;
+            antes = armazem.conteudo().size();
+            ASSERT_LE(escritas, 4u) << "kept at every line past the limit";
+            if (static_cast<std::size_t>(armazem.substituicoes) > reescritas.size()) {
+                reescritas.push_back(no_diario);
+                no_diario = 1;
+            }
+        }
+        const std::vector<std::uint64_t> esperadas(2, comprimento + limite_do_diario);
+        EXPECT_EQ(reescritas, falha ? std::vector<std::uint64_t>{} : esperadas);
+        EXPECT_EQ(erros.texto().empty(), !falha);
+    }
+}
+
+// A rewrite that cannot be made: said once, tried again as the journal
+// doubles, not every few lines; made once it can be, and a later failure
+// is said once again.
+TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+    ASSERT_TRUE(triagem.passo("insere 1 A"));
+    const std::string aviso = "fila_triagem: journal 'diario': cannot rewrite it shorter: " +
+                              std::string(std::strerror(EACCES)) + "; it is kept as it is\n";
+    // A line that tries a rewrite asks the stand-in for more than one that
+    // does not; lines run until the first rewrite is made.
+    long menor = -1, linhas = 1;
+    auto roda = [&](int n) {
+        std::vector<long> custos;
+        for (int i = 0; i < n && armazem.substituicoes == 0; i++, linhas++) {
+            const long antes = armazem.operacoes;
+            triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
+            custos.push_back(armazem.operacoes - antes);
+            if (menor < 0 || custos.back() < menor) menor = custos.back();
+        }
+        return std::count_if(custos.begin(), custos.end(), [&](long c) { return c > menor; });
+    };
+    armazem.erro_ao_substituir = EACCES;
+    const long tentativas = roda(3000);
+    EXPECT_EQ(erros.novo(), aviso);
+    EXPECT_GE(tentativas, 8);
+    EXPECT_LE(tentativas, 12) << "tried too often";
+    EXPECT_EQ(armazem.substituicoes, 0);
+    armazem.erro_ao_substituir = 0;
+    const long falhas = linhas;
+    roda(2 * falhas);
+    EXPECT_EQ(armazem.substituicoes, 1) << "not rewritten once it could be";
+    EXPECT_LE(linhas - falhas, falhas) << "tried again later than at twice the length";
+    EXPECT_EQ(erros.novo(), "");
+    armazem.erro_ao_substituir = EACCES;
+    for (int i = 0; i < 100; i++) triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
+    EXPECT_EQ(erros.novo(), aviso);
+}
 
 }  // namespace
