@@ -840,9 +840,8 @@ bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
     // batch kept first; not while a rewrite that failed waits to be tried
     // again, or every line from here on would be a batch of its own.
     const std::uint64_t linhas = linhas_diario_ + linhas_do_lote_;
-    const bool no_limite = diario_ != nullptr &&
-                           linhas >= comprimento_de_reescrita() + limite_do_diario &&
-                           linhas >= proxima_reescrita_;
+    const bool no_limite =
+        linhas >= comprimento_de_reescrita() + limite_do_diario && linhas >= proxima_reescrita_;
     if (!em_lote || diario_ == nullptr || no_limite) {
         if (!fecha_lote()) return false;
     } else if ((resultado.sai || lote_.size() + saida_retida_ >= maior_lote) && !entrega_lote()) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corte.h"
@@ -363,9 +364,19 @@ Custo custo_do_diario() {
 TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
     const Custo custo = custo_do_diario();
     ASSERT_GT(custo.reescrita, custo.mudanca) << "no rewrite to measure";
-    for (const int linhas : {2000, 20000}) {
-        SCOPED_TRACE(linhas);
-        const std::string texto = sem_esvaziar(linhas) + "tamanho\n";
+    // (changes, whether a heap listing comes every 50 lines)
+    const std::pair<int, bool> casos[] = {{2000, false}, {20000, false}, {20000, true}};
+    for (const auto &[linhas, listagens] : casos) {
+        SCOPED_TRACE(std::to_string(linhas) + (listagens ? " with listings" : ""));
+        std::string texto;
+        const std::string mudancas = sem_esvaziar(linhas);
+        for (std::size_t inicio = 0, n = 0; inicio < mudancas.size(); n++) {
+            const std::size_t fim = mudancas.find('\n', inicio) + 1;
+            texto += mudancas.substr(inicio, fim - inicio);
+            if (listagens && n % 50 == 49) texto += "heap\n";
+            inicio = fim;
+        }
+        texto += "tamanho\n";
         std::FILE *arquivo = std::tmpfile();
         ASSERT_NE(arquivo, nullptr);
         ASSERT_EQ(std::fwrite(texto.data(), 1, texto.size(), arquivo), texto.size());
@@ -377,11 +388,17 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
         const long antes = armazem.operacoes;
         EXPECT_EQ(roda_linhas(arquivo, triagem, false, "roteiro"), 0) << erros.texto();
         std::fclose(arquivo);
-        EXPECT_EQ(saida.texto(), "75 of 100\n");
+        const std::string impresso = saida.texto();
+        ASSERT_GE(impresso.size(), 10u);
+        EXPECT_EQ(impresso.substr(impresso.size() - 10), "75 of 100\n");
         const auto blocos =
             static_cast<long>((texto.size() + bloco_de_entrada - 1) / bloco_de_entrada);
-        EXPECT_LE(armazem.operacoes - antes, blocos * custo.reescrita)
-            << "more than a batch and a rewrite for each of " << blocos << " blocks";
+        // A listing keeps the batch before it, but does not rewrite the journal.
+        if (!listagens) {
+            EXPECT_LE(armazem.operacoes - antes, blocos * custo.reescrita)
+                << "more than a batch and a rewrite for each of " << blocos << " blocks";
+        }
+        EXPECT_LE(armazem.substituicoes, blocos);
         EXPECT_GE(armazem.substituicoes, 1);
         // Rewritten at the end, the journal holds one insere per patient,
         // and rebuilds the same queue.
@@ -395,42 +412,75 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
 }
 
 // Lines that keep waiting: the batch is kept and printed as soon as what
-// it holds, changes for the journal and output, reaches maior_lote bytes,
-// not before; the journal is rewritten only once no line is waiting.
+// it holds, changes for the journal and output, results or refusals,
+// reaches maior_lote bytes, not before; the journal is rewritten only once
+// no line is waiting.
 TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
-    ArmazemNaMemoria armazem;
-    Fluxo saida, erros;
-    Triagem triagem(saida.get(), erros.get());
-    ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
-    ASSERT_TRUE(triagem.passo("insere 1 A"));
-    Fluxo ajuda;
-    Triagem so_ajuda(ajuda.get(), ajuda.get());
-    so_ajuda.passo("ajuda");
-    const std::size_t por_ajuda = ajuda.texto().size();
-    const std::string mudanca = "altera 2 A", volta = "altera 1 A";
-    std::size_t guardado = 0, lotes = 0, impresso = saida.novo().size();
-    for (int i = 0; lotes < 3; i++) {
-        const bool ajuda_agora = i % 2 != 0;
-        const std::string linha = ajuda_agora ? "ajuda" : i % 4 == 0 ? mudanca : volta;
-        ASSERT_TRUE(triagem.passo(linha, false, true));
-        const std::size_t esta = ajuda_agora ? por_ajuda : linha.size() + 1;
-        guardado += esta;
-        impresso = saida.novo().size();
-        if (impresso == 0) {
-            ASSERT_LT(guardado, maior_lote) << "not kept at " << guardado << " bytes held";
-            continue;
+    // (what prints between the changes, the bytes it holds, 0 for ajuda's
+    // list, and how many of it come between two changes): three batches'
+    // changes stay under the journal's limit.
+    struct Caso {
+        std::string entre;
+        std::size_t quanto;
+        int vezes;
+    };
+    const Caso casos[] = {{"ajuda", 0, 1},
+                          {"xyz", std::strlen("unknown command 'xyz'; ajuda lists them"), 7}};
+    for (const auto &[entre, quanto, vezes] : casos) {
+        SCOPED_TRACE(entre);
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+        ASSERT_TRUE(triagem.passo("insere 1 A"));
+        Fluxo ajuda;
+        Triagem so_ajuda(ajuda.get(), ajuda.get());
+        so_ajuda.passo("ajuda");
+        const std::size_t por_linha = quanto != 0 ? quanto : ajuda.texto().size();
+        std::size_t guardado = 0, lotes = 0;
+        saida.novo();
+        erros.novo();
+        for (int i = 0; lotes < 3; i++) {
+            const bool imprime = i % (vezes + 1) != 0;
+            const std::string linha = imprime                    ? entre
+                                      : i % (2 * vezes + 2) == 0 ? "altera 2 A"
+                                                                 : "altera 1 A";
+            triagem.passo(linha, false, true);
+            const std::size_t esta = imprime ? por_linha : linha.size() + 1;
+            guardado += esta;
+            if (saida.novo().size() + erros.novo().size() == 0) {
+                ASSERT_LT(guardado, maior_lote) << "not kept at " << guardado << " bytes held";
+                continue;
+            }
+            ASSERT_GE(guardado, maior_lote) << "kept with only " << guardado << " bytes held";
+            ASSERT_LT(guardado - esta, maior_lote);
+            guardado = 0;
+            lotes++;
         }
-        ASSERT_GE(guardado, maior_lote) << "kept with only " << guardado << " bytes held";
-        ASSERT_LT(guardado - esta, maior_lote);
-        ASSERT_EQ(impresso % por_ajuda, 0u);
-        guardado = 0;
-        lotes++;
+        EXPECT_EQ(armazem.substituicoes, 0) << "rewritten while lines were waiting";
+        triagem.passo("tamanho");
+        EXPECT_EQ(armazem.substituicoes, 1);
+        EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 1);
     }
-    EXPECT_EQ(armazem.substituicoes, 0) << "rewritten while lines were waiting";
-    EXPECT_TRUE(triagem.passo("tamanho"));
-    EXPECT_EQ(armazem.substituicoes, 1);
-    EXPECT_EQ(armazem.conteudo(), "insere 1 A\n");
-    EXPECT_EQ(erros.novo(), "");
+}
+
+// A batch that cannot be kept holds nothing afterwards.
+TEST_F(Diario, LoteQueFalhaNaoRetemNada) {
+    EXPECT_TRUE(triagem.passo("insere 1 Caio", false, true));
+    EXPECT_TRUE(triagem.passo("consulta", false, true));
+    EXPECT_EQ(triagem.em_espera(), 2u);
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_FALSE(triagem.fecha_lote());
+    EXPECT_EQ(triagem.em_espera(), 0u);
+    EXPECT_EQ(saida.texto(), "");
+}
+
+// One line held is printed before a listing too.
+TEST_F(Diario, UmaLinhaRetidaAntesDaListagem) {
+    EXPECT_TRUE(triagem.passo("consulta", false, true));
+    EXPECT_TRUE(triagem.passo("heap", false, true));
+    EXPECT_EQ(saida.texto(),
+              "Prio: 5 \tNome: Ana\n0) Prio: 5 \tNome: Ana\n1) Prio: 3 \tNome: Bia\n");
 }
 
 // Lines that never stop waiting and print nothing: the journal is rewritten
