@@ -424,15 +424,18 @@ TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
         std::size_t quanto;
         int vezes;
     };
+    // A change's line and a refusal of 16 bytes each, a power of two, reach
+    // the limit exactly.
     const Caso casos[] = {{"ajuda", 0, 1},
-                          {"xyz", std::strlen("unknown command 'xyz'; ajuda lists them"), 7}};
+                          {"xyz", std::strlen("unknown command 'xyz'; ajuda lists them"), 7},
+                          {"insere", std::strlen("missing priority"), 15}};
     for (const auto &[entre, quanto, vezes] : casos) {
         SCOPED_TRACE(entre);
         ArmazemNaMemoria armazem;
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get());
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
-        ASSERT_TRUE(triagem.passo("insere 1 A"));
+        ASSERT_TRUE(triagem.passo("insere 1 ABCDEF"));
         Fluxo ajuda;
         Triagem so_ajuda(ajuda.get(), ajuda.get());
         so_ajuda.passo("ajuda");
@@ -443,8 +446,8 @@ TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
         for (int i = 0; lotes < 3; i++) {
             const bool imprime = i % (vezes + 1) != 0;
             const std::string linha = imprime                    ? entre
-                                      : i % (2 * vezes + 2) == 0 ? "altera 2 A"
-                                                                 : "altera 1 A";
+                                      : i % (2 * vezes + 2) == 0 ? "altera 2 ABCDEF"
+                                                                 : "altera 1 ABCDEF";
             triagem.passo(linha, false, true);
             const std::size_t esta = imprime ? por_linha : linha.size() + 1;
             guardado += esta;
@@ -534,20 +537,25 @@ TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
     // does not; lines run until the first rewrite is made.
     long menor = -1, linhas = 1;
     auto roda = [&](int n) {
-        std::vector<long> custos;
-        for (int i = 0; i < n && armazem.substituicoes == 0; i++, linhas++) {
+        std::vector<long> custos, no_diario;
+        for (int i = 0; i < n && armazem.substituicoes == 0; i++) {
             const long antes = armazem.operacoes;
             triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
             custos.push_back(armazem.operacoes - antes);
+            no_diario.push_back(++linhas);
             if (menor < 0 || custos.back() < menor) menor = custos.back();
         }
-        return std::count_if(custos.begin(), custos.end(), [&](long c) { return c > menor; });
+        // The journal's lines at each line that tried.
+        std::vector<long> tentativas;
+        for (std::size_t i = 0; i < custos.size(); i++)
+            if (custos[i] > menor) tentativas.push_back(no_diario[i]);
+        return tentativas;
     };
     armazem.erro_ao_substituir = EACCES;
-    const long tentativas = roda(3000);
+    const std::vector<long> tentativas = roda(3000);
     EXPECT_EQ(erros.novo(), aviso);
-    EXPECT_GE(tentativas, 8);
-    EXPECT_LE(tentativas, 12) << "tried too often";
+    // Past four lines for the one patient, then at twice the length each time.
+    EXPECT_EQ(tentativas, (std::vector<long>{5, 10, 20, 40, 80, 160, 320, 640, 1280, 2560}));
     EXPECT_EQ(armazem.substituicoes, 0);
     armazem.erro_ao_substituir = 0;
     const long falhas = linhas;

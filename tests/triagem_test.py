@@ -795,8 +795,12 @@ class Diario(ComDiario):
             processo.stdin.write(b"tamanho\n")
             processo.stdin.flush()
             processo.stdout.readline()
-            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas).encode())
-            processo.stdin.flush()
+            # In pieces, so that the console reads it in several blocks: a
+            # block is one batch, and a kill between them comes in the middle.
+            texto = "".join(f"{m}\ntamanho\n" for m in mudancas).encode()
+            for inicio in range(0, len(texto), 2048):
+                processo.stdin.write(texto[inicio:inicio + 2048])
+                processo.stdin.flush()
             time.sleep(sorte.uniform(0, 0.01))
             processo.kill()
             # Each change is followed by tamanho: its answer says the change was acknowledged.
