@@ -704,7 +704,13 @@ bool Triagem::escreveu(int erro) {
     return true;
 }
 
-bool Triagem::fecha_lote() { return entrega_lote() && reescreve_se_longo(); }
+bool Triagem::fecha_lote() {
+    // A rewrite costs two syncs and a batch one: made after every other
+    // batch at most, it costs a script at most two syncs a block read. A
+    // rewrite is never due one change after the last, so lines read one at
+    // a time are not held back by this.
+    return entrega_lote() && (lotes_desde_a_reescrita_ < 2 || reescreve_se_longo());
+}
 
 bool Triagem::entrega_lote() {
     if (!lote_.empty()) {
@@ -738,6 +744,7 @@ bool Triagem::entrega_lote() {
         }
         lote_.clear();
         linhas_do_lote_ = 0;
+        lotes_desde_a_reescrita_++;
     }
     std::vector<Retida> retidas;
     retidas.swap(retidas_);
@@ -802,6 +809,7 @@ bool Triagem::reescreve_se_longo() {
     linhas_diario_ = esperam;
     proxima_reescrita_ = 0;
     reescrita_recusada_ = false;
+    lotes_desde_a_reescrita_ = 0;
     // Until the folder is synced, a power cut may bring back the old file
     // under the name, without any change kept after this one.
     if (const int erro_da_pasta = diario_->sincroniza_pasta(); erro_da_pasta != 0) {
@@ -842,7 +850,9 @@ bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
     const std::uint64_t linhas = linhas_diario_ + linhas_do_lote_;
     const bool no_limite =
         linhas >= comprimento_de_reescrita() + limite_do_diario && linhas >= proxima_reescrita_;
-    if (!em_lote || diario_ == nullptr || no_limite) {
+    if (no_limite) {
+        if (!entrega_lote() || !reescreve_se_longo()) return false;
+    } else if (!em_lote || diario_ == nullptr) {
         if (!fecha_lote()) return false;
     } else if ((resultado.sai || lote_.size() + saida_retida_ >= maior_lote) && !entrega_lote()) {
         return false;

@@ -99,9 +99,10 @@ private:
     std::uint64_t tamanho_diario_ = 0;  // bytes kept, acknowledged
     std::uint64_t linhas_diario_ = 0;   // their lines
     std::uint64_t folga_ = folga_do_diario;
-    std::uint64_t proxima_reescrita_ = 0;  // after a rewrite that failed, not before
-    bool reescrita_recusada_ = false;      // and said so, once until one is made
-    std::string lote_;                     // the held changes, as the journal keeps them
+    std::uint64_t proxima_reescrita_ = 0;        // after a rewrite that failed, not before
+    bool reescrita_recusada_ = false;            // and said so, once until one is made
+    std::uint64_t lotes_desde_a_reescrita_ = 2;  // kept since, or as many as allow one
+    std::string lote_;                           // the held changes, as the journal keeps them
     std::uint64_t linhas_do_lote_ = 0;
     std::uint64_t primeira_mudanca_ = 0, ultima_mudanca_ = 0;  // the lines of the held changes
     std::vector<Retida> retidas_;                        // those held lines that print anything

@@ -359,8 +359,8 @@ Custo custo_do_diario() {
 }
 
 // A script read from a file, in blocks: each block pays at most one kept
-// batch and one rewrite, however many lines it holds, and the journal is
-// rewritten when the lines run out.
+// batch, and every other block one rewrite, however many lines they hold;
+// the journal is rewritten when the lines run out.
 TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
     const Custo custo = custo_do_diario();
     ASSERT_GT(custo.reescrita, custo.mudanca) << "no rewrite to measure";
@@ -393,12 +393,17 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
         EXPECT_EQ(impresso.substr(impresso.size() - 10), "75 of 100\n");
         const auto blocos =
             static_cast<long>((texto.size() + bloco_de_entrada - 1) / bloco_de_entrada);
-        // A listing keeps the batch before it, but does not rewrite the journal.
+        // A rewrite comes after every other batch at most, and only at the
+        // end of a block: a listing keeps the batch before it, but does not
+        // rewrite the journal.
+        const long reescritas = listagens ? blocos : (blocos + 1) / 2;
         if (!listagens) {
-            EXPECT_LE(armazem.operacoes - antes, blocos * custo.reescrita)
-                << "more than a batch and a rewrite for each of " << blocos << " blocks";
+            EXPECT_LE(armazem.operacoes - antes,
+                      blocos * custo.mudanca + reescritas * (custo.reescrita - custo.mudanca))
+                << "more than a batch for each of " << blocos << " blocks and a rewrite for "
+                << reescritas;
         }
-        EXPECT_LE(armazem.substituicoes, blocos);
+        EXPECT_LE(armazem.substituicoes, reescritas);
         EXPECT_GE(armazem.substituicoes, 1);
         // Rewritten at the end, the journal holds one insere per patient,
         // and rebuilds the same queue.

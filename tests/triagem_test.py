@@ -1135,8 +1135,8 @@ class Sistema(ComDiario):
 
     def test_sincronias_por_bloco_lido(self):
         """A script pays for each block of input read at most one sync of
-        its batch and one rewrite, however many lines the block holds; the
-        journal is rewritten once the lines run out."""
+        its batch, and for every other block one rewrite, however many lines
+        they hold; the journal is rewritten once the lines run out."""
         # (name, changes, the script piped or given as FILE)
         casos = [("dois_mil_pelo_pipe", 2000, True), ("vinte_mil_pelo_pipe", 20000, True),
                  ("vinte_mil_num_arquivo", 20000, False)]
@@ -1162,9 +1162,10 @@ class Sistema(ComDiario):
                     self.assertLess(blocos * 100, mudancas)
                 # Made, the journal and its folder are synced once.
                 self.assertLessEqual(vistas.count(("fsync", "diario")), blocos + 1)
-                self.assertLessEqual(vistas.count(("fsync", "novo")), blocos)
-                self.assertGreaterEqual(vistas.count(("fsync", "novo")), 1)
-                self.assertLessEqual(vistas.count(("fsync", "pasta")), blocos + 1)
+                # A rewrite after every other batch at most.
+                reescritas = (blocos + 1) // 2
+                self.assertIn(vistas.count(("fsync", "novo")), range(1, reescritas + 1))
+                self.assertLessEqual(vistas.count(("fsync", "pasta")), reescritas + 1)
                 self.assertEqual(self.conteudo().count(b"\n"), 75)
 
     def test_lote_limitado_pelo_que_guarda(self):
@@ -1297,10 +1298,9 @@ class Sistema(ComDiario):
         aviso = (f"fila_triagem: journal '{self.caminho}': cannot rewrite it shorter: "
                  f"{os.strerror(errno.EACCES)}; it is kept as it is\n")
         # Resolving the journal's name is a rewrite's first step.
-        # (name, the attempts that fail, the journal afterwards)
-        casos = [("nunca_feita", "1+", LONGO + mudancas),
-                 ("feita_na_terceira", "1..2", b"insere 1 Ana\n")]
-        for nome, quando, depois in casos:
+        # (name, the attempts that fail)
+        casos = [("nunca_feita", "1+"), ("feita_na_terceira", "1..2")]
+        for nome, quando in casos:
             with self.subTest(nome):
                 self.escreve(LONGO)
                 feito, vistas = self.rastreia(
@@ -1309,11 +1309,15 @@ class Sistema(ComDiario):
                 self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
                 self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
                     "'diario'", f"'{self.caminho}'") + aviso)
-                self.assertEqual(self.conteudo(), depois)
                 if nome == "nunca_feita":
+                    self.assertEqual(self.conteudo(), LONGO + mudancas)
                     # Some 40 blocks read, each an occasion to try.
                     self.assertIn(self.rastro.count(f'readlink("{self.caminho}"'), range(3, 10))
                     self.assertNotIn(("rename", "novo"), vistas)
+                else:
+                    # Rewritten, then grown by at most a block or two of changes.
+                    self.assertTrue(self.conteudo().startswith(b"insere 1 Ana\naltera "))
+                    self.assertLess(len(self.conteudo()), len(mudancas) // 10)
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
