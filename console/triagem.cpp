@@ -499,7 +499,7 @@ private:
 template <class Le>
 class EmBlocos {
 public:
-    explicit EmBlocos(Le le) : le_(le), bloco_(1 << 16) {}
+    explicit EmBlocos(Le le) : le_(le), bloco_(bloco_de_entrada) {}
     int operator()() {
         if (posicao_ == fim_) {
             if (acabou_ || erro_ != 0) return EOF;
@@ -705,6 +705,14 @@ bool Triagem::escreveu(int erro) {
 }
 
 bool Triagem::fecha_lote() {
+    // A rewrite costs two syncs and a batch one: made after every other
+    // batch at most, it costs a script at most two syncs a block read. A
+    // rewrite is never due one change after the last, so lines read one at
+    // a time are not held back by this.
+    return entrega_lote() && (lotes_desde_a_reescrita_ < 2 || reescreve_se_longo());
+}
+
+bool Triagem::entrega_lote() {
     if (!lote_.empty()) {
         if (const int erro = guarda(lote_); erro != 0) {
             // Nothing of the batch may be replayed: none of it is acknowledged.
@@ -731,13 +739,16 @@ bool Triagem::fecha_lote() {
             recusou_ = true;
             lote_.clear();
             retidas_.clear();
+            linhas_retidas_ = saida_retida_ = 0;
             return false;
         }
         lote_.clear();
         linhas_do_lote_ = 0;
+        lotes_desde_a_reescrita_++;
     }
     std::vector<Retida> retidas;
     retidas.swap(retidas_);
+    linhas_retidas_ = saida_retida_ = 0;
     for (const Retida &retida : retidas) {
         if (!retida.recusa.empty()) recusou_ = true;
         if (!imprime(retida)) return false;
@@ -746,18 +757,25 @@ bool Triagem::fecha_lote() {
     // so that a failed write is seen at the batch that made it.
     errno = 0;
     if (std::fflush(saida_) != 0 && !escreveu(errno != 0 ? errno : EIO)) return false;
-    if (std::ferror(saida_) && !escreveu(EIO)) return false;
-    return reescreve_se_longo();
+    return !std::ferror(saida_) || escreveu(EIO);
+}
+
+std::uint64_t Triagem::comprimento_de_reescrita() const {
+    // Rewriting costs about as much as writing one line per patient and
+    // three syncs; waiting for four lines per patient, plus the allowance,
+    // keeps that a small share of the changes it saves replaying.
+    return 4 * static_cast<std::uint64_t>(tamanho_FilaPrio(fila_.get())) + folga_;
 }
 
 bool Triagem::reescreve_se_longo() {
     if (diario_ == nullptr) return true;
+    if (linhas_diario_ <= comprimento_de_reescrita() || linhas_diario_ < proxima_reescrita_)
+        return true;
+    // A rewrite that cannot be made (a folder the user cannot write to) is
+    // tried again once the journal is twice as long: a few times over a
+    // day, not every few lines.
+    proxima_reescrita_ = 2 * linhas_diario_;
     const auto esperam = static_cast<std::uint64_t>(tamanho_FilaPrio(fila_.get()));
-    // Rewriting costs about as much as writing one line per patient and
-    // three syncs; waiting for four lines per patient, plus the allowance,
-    // keeps that a small share of the changes it saves replaying.
-    if (linhas_diario_ <= 4 * esperam + folga_ || linhas_diario_ < proxima_reescrita_) return true;
-    proxima_reescrita_ = linhas_diario_ + 4 * esperam + folga_ + 1;
     const std::string texto = diario_curto(fila_.get());
     if (texto.empty()) return true;
     std::unique_ptr<Armazem> novo;
@@ -779,15 +797,19 @@ bool Triagem::reescreve_se_longo() {
     }
     if (erro != 0) {
         // The journal is as long as it was, and whole.
-        std::fprintf(erros_,
-                     "fila_triagem: journal %s: cannot rewrite it shorter: %s; it is kept "
-                     "as it is\n",
-                     nome_diario_.c_str(), std::strerror(erro));
+        if (!reescrita_recusada_)
+            std::fprintf(erros_,
+                         "fila_triagem: journal %s: cannot rewrite it shorter: %s; it is kept "
+                         "as it is\n",
+                         nome_diario_.c_str(), std::strerror(erro));
+        reescrita_recusada_ = true;
         return true;
     }
     tamanho_diario_ = texto.size();
     linhas_diario_ = esperam;
     proxima_reescrita_ = 0;
+    reescrita_recusada_ = false;
+    lotes_desde_a_reescrita_ = 0;
     // Until the folder is synced, a power cut may bring back the old file
     // under the name, without any change kept after this one.
     if (const int erro_da_pasta = diario_->sincroniza_pasta(); erro_da_pasta != 0) {
@@ -802,7 +824,7 @@ bool Triagem::reescreve_se_longo() {
 bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
     const std::uint64_t numero = numero_++;
     // A listing is written as it is made: what is held goes before it.
-    if (!retidas_.empty() && e_listagem(linha) && !fecha_lote()) return false;
+    if (linhas_retidas_ > 0 && e_listagem(linha) && !entrega_lote()) return false;
     Pedido pedido;
     Resultado resultado = faz_linha(fila_.get(), linha, longa, Modo::console, pedido, saida_);
     if (resultado.erro_de_escrita != 0) {
@@ -817,10 +839,24 @@ bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
         lote_ += canonica(pedido);
         linhas_do_lote_++;
     }
-    retidas_.push_back({std::move(resultado.texto), std::move(resultado.recusa), numero});
-    const bool fecha =
-        !em_lote || diario_ == nullptr || resultado.sai || retidas_.size() >= maior_lote;
-    if (fecha && !fecha_lote()) return false;
+    linhas_retidas_++;
+    if (!resultado.texto.empty() || !resultado.recusa.empty()) {
+        saida_retida_ += resultado.texto.size() + resultado.recusa.size();
+        retidas_.push_back({std::move(resultado.texto), std::move(resultado.recusa), numero});
+    }
+    // At its limit the journal is rewritten now, lines waiting or not, the
+    // batch kept first; not while a rewrite that failed waits to be tried
+    // again, or every line from here on would be a batch of its own.
+    const std::uint64_t linhas = linhas_diario_ + linhas_do_lote_;
+    const bool no_limite =
+        linhas >= comprimento_de_reescrita() + limite_do_diario && linhas >= proxima_reescrita_;
+    if (no_limite) {
+        if (!entrega_lote() || !reescreve_se_longo()) return false;
+    } else if (!em_lote || diario_ == nullptr) {
+        if (!fecha_lote()) return false;
+    } else if ((resultado.sai || lote_.size() + saida_retida_ >= maior_lote) && !entrega_lote()) {
+        return false;
+    }
     return !resultado.sai;
 }
 

@@ -15,12 +15,23 @@
 #include "FilaPrioridadeHeap.h"
 #include "diario.h"
 
+// Input is read in blocks of up to this many bytes, whatever it has: the
+// lines of a block are known to be waiting already.
+constexpr std::size_t bloco_de_entrada = std::size_t{1} << 16;
 // A journal is rewritten, as one insere a waiting patient, when it holds
-// more than four lines per patient waiting plus this many.
+// more than four lines per patient waiting plus this many, at the next
+// moment no line is waiting.
 constexpr std::uint64_t folga_do_diario = 64;
-// Lines already read and waiting are carried out and kept together, up to
-// this many, with one sync.
-constexpr std::size_t maior_lote = 256;
+// Lines waiting or not, it is rewritten before it grows this many lines
+// past that. A block of input holds fewer changes, so the console's own
+// loop comes to it only after a rewrite failed; a caller whose lines never
+// stop waiting does.
+constexpr std::uint64_t limite_do_diario = 16384;
+// Lines already read and waiting are carried out and kept together with
+// one sync while what they hold to write, their changes for the journal
+// and their output, is under this many bytes: more than the changes of one
+// block of input and their results, so that a script pays one sync a block.
+constexpr std::size_t maior_lote = std::size_t{1} << 20;
 
 // The console from one line to the next: its queue, the number of the next
 // line and whether any was refused.
@@ -46,15 +57,17 @@ public:
     // Carries out one line, read without its end; longa when it was too
     // long to keep. With em_lote, more lines are already read and waiting:
     // its change and its output may be held, to be kept with theirs by one
-    // sync and printed after it, until fecha_lote or a line without
-    // em_lote. False when the console must stop: after "sai", or when
-    // saida or the journal could not be written.
+    // sync and printed after it, until fecha_lote, a line without em_lote,
+    // or maior_lote bytes held; the journal is then rewritten only past
+    // limite_do_diario. False when the console must stop: after "sai", or
+    // when saida or the journal could not be written.
     bool passo(std::string_view linha, bool longa = false, bool em_lote = false);
-    // Keeps and prints what passo holds. False when it could not be kept
+    // Keeps and prints what passo holds, and rewrites the journal when it
+    // is long: for when no line is waiting. False when it could not be kept
     // or printed: the console must stop.
     bool fecha_lote();
     // The lines carried out whose changes are held, not yet kept.
-    std::size_t em_espera() const { return retidas_.size(); }
+    std::size_t em_espera() const { return linhas_retidas_; }
 
     // 0 when every line was carried out, 1 when any was refused or
     // something could not be written.
@@ -71,8 +84,10 @@ private:
     };
 
     int guarda(const std::string &linhas);
+    bool entrega_lote();
     bool imprime(const Retida &retida);
     bool escreveu(int erro);
+    std::uint64_t comprimento_de_reescrita() const;
     bool reescreve_se_longo();
 
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;
@@ -84,11 +99,14 @@ private:
     std::uint64_t tamanho_diario_ = 0;  // bytes kept, acknowledged
     std::uint64_t linhas_diario_ = 0;   // their lines
     std::uint64_t folga_ = folga_do_diario;
-    std::uint64_t proxima_reescrita_ = 0;  // after a rewrite that failed, not before
-    std::string lote_;                     // the held changes, as the journal keeps them
+    std::uint64_t proxima_reescrita_ = 0;        // after a rewrite that failed, not before
+    bool reescrita_recusada_ = false;            // and said so, once until one is made
+    std::uint64_t lotes_desde_a_reescrita_ = 2;  // kept since, or as many as allow one
+    std::string lote_;                           // the held changes, as the journal keeps them
     std::uint64_t linhas_do_lote_ = 0;
     std::uint64_t primeira_mudanca_ = 0, ultima_mudanca_ = 0;  // the lines of the held changes
-    std::vector<Retida> retidas_;
+    std::vector<Retida> retidas_;                        // those held lines that print anything
+    std::size_t linhas_retidas_ = 0, saida_retida_ = 0;  // all the held lines; what they print
 };
 
 // Runs the commands read from entrada until "sai" or the end of input, on a

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "corte.h"
 #include "roteiro.h"
@@ -314,5 +316,253 @@ INSTANTIATE_TEST_SUITE_P(Diario, CorteDeEnergia,
                                            ComoChegam{"uma_a_uma_reescrito", {false, 0}},
                                            ComoChegam{"em_lote_reescrito", {true, 0}}),
                          [](const auto &info) { return std::string(info.param.nome); });
+
+// A script of changes that never empties the queue: 75 patients, then
+// their priorities changed in turn, n lines in all.
+std::string sem_esvaziar(int n) {
+    std::string texto;
+    for (int i = 0; i < n; i++) {
+        const std::string nome = "Paciente " + std::to_string(i % 75);
+        texto += (i < 75 ? "insere " : "altera ") + std::to_string(i % 7) + " " + nome + "\n";
+    }
+    return texto;
+}
+
+// What the stand-in is asked for to keep one change alone, and to keep one
+// and rewrite the journal after it.
+struct Custo {
+    long mudanca = 0, reescrita = 0;
+};
+Custo custo_do_diario() {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    Custo custo;
+    if (!triagem.usa_diario(armazem, "diario", 0)) return custo;
+    long antes = armazem.operacoes;
+    triagem.passo("insere 1 A");
+    custo.mudanca = armazem.operacoes - antes;
+    for (const char *linha : {"altera 2 A", "altera 1 A", "altera 2 A"}) triagem.passo(linha);
+    antes = armazem.operacoes;
+    triagem.passo("altera 1 A");  // the fifth line for one patient
+    custo.reescrita = armazem.operacoes - antes;
+    if (armazem.substituicoes != 1) custo.reescrita = 0;
+    return custo;
+}
+
+// A script read from a file, in blocks: each block pays at most one kept
+// batch, and every other block one rewrite, however many lines they hold;
+// the journal is rewritten when the lines run out.
+TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
+    const Custo custo = custo_do_diario();
+    ASSERT_GT(custo.reescrita, custo.mudanca) << "no rewrite to measure";
+    // (changes, whether a heap listing comes every 50 lines)
+    const std::pair<int, bool> casos[] = {{2000, false}, {20000, false}, {20000, true}};
+    for (const auto &[linhas, listagens] : casos) {
+        SCOPED_TRACE(std::to_string(linhas) + (listagens ? " with listings" : ""));
+        std::string texto;
+        const std::string mudancas = sem_esvaziar(linhas);
+        for (std::size_t inicio = 0, n = 0; inicio < mudancas.size(); n++) {
+            const std::size_t fim = mudancas.find('\n', inicio) + 1;
+            texto += mudancas.substr(inicio, fim - inicio);
+            if (listagens && n % 50 == 49) texto += "heap\n";
+            inicio = fim;
+        }
+        texto += "tamanho\n";
+        std::FILE *arquivo = std::tmpfile();
+        ASSERT_NE(arquivo, nullptr);
+        ASSERT_EQ(std::fwrite(texto.data(), 1, texto.size(), arquivo), texto.size());
+        std::rewind(arquivo);
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+        const long antes = armazem.operacoes;
+        EXPECT_EQ(roda_linhas(arquivo, triagem, false, "roteiro"), 0) << erros.texto();
+        std::fclose(arquivo);
+        const std::string impresso = saida.texto();
+        ASSERT_GE(impresso.size(), 10u);
+        EXPECT_EQ(impresso.substr(impresso.size() - 10), "75 of 100\n");
+        const auto blocos =
+            static_cast<long>((texto.size() + bloco_de_entrada - 1) / bloco_de_entrada);
+        // A rewrite comes after every other batch at most, and only at the
+        // end of a block: a listing keeps the batch before it, but does not
+        // rewrite the journal.
+        const long reescritas = listagens ? blocos : (blocos + 1) / 2;
+        if (!listagens) {
+            EXPECT_LE(armazem.operacoes - antes,
+                      blocos * custo.mudanca + reescritas * (custo.reescrita - custo.mudanca))
+                << "more than a batch for each of " << blocos << " blocks and a rewrite for "
+                << reescritas;
+        }
+        EXPECT_LE(armazem.substituicoes, reescritas);
+        EXPECT_GE(armazem.substituicoes, 1);
+        // Rewritten at the end, the journal holds one insere per patient,
+        // and rebuilds the same queue.
+        EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 75);
+        ArmazemNaMemoria copia(armazem.conteudo());
+        Fluxo nada;
+        Triagem refeita(nada.get(), nada.get());
+        ASSERT_TRUE(refeita.usa_diario(copia, "copia"));
+        EXPECT_EQ(listagem(refeita.fila()), listagem(triagem.fila()));
+    }
+}
+
+// Lines that keep waiting: the batch is kept and printed as soon as what
+// it holds, changes for the journal and output, results or refusals,
+// reaches maior_lote bytes, not before; the journal is rewritten only once
+// no line is waiting.
+TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
+    // (what prints between the changes, the bytes it holds, 0 for ajuda's
+    // list, and how many of it come between two changes): three batches'
+    // changes stay under the journal's limit.
+    struct Caso {
+        std::string entre;
+        std::size_t quanto;
+        int vezes;
+    };
+    // A change's line and a refusal of 16 bytes each, a power of two, reach
+    // the limit exactly.
+    const Caso casos[] = {{"ajuda", 0, 1},
+                          {"xyz", std::strlen("unknown command 'xyz'; ajuda lists them"), 7},
+                          {"insere", std::strlen("missing priority"), 15}};
+    for (const auto &[entre, quanto, vezes] : casos) {
+        SCOPED_TRACE(entre);
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+        ASSERT_TRUE(triagem.passo("insere 1 ABCDEF"));
+        Fluxo ajuda;
+        Triagem so_ajuda(ajuda.get(), ajuda.get());
+        so_ajuda.passo("ajuda");
+        const std::size_t por_linha = quanto != 0 ? quanto : ajuda.texto().size();
+        std::size_t guardado = 0, lotes = 0;
+        saida.novo();
+        erros.novo();
+        for (int i = 0; lotes < 3; i++) {
+            const bool imprime = i % (vezes + 1) != 0;
+            const std::string linha = imprime                    ? entre
+                                      : i % (2 * vezes + 2) == 0 ? "altera 2 ABCDEF"
+                                                                 : "altera 1 ABCDEF";
+            triagem.passo(linha, false, true);
+            const std::size_t esta = imprime ? por_linha : linha.size() + 1;
+            guardado += esta;
+            if (saida.novo().size() + erros.novo().size() == 0) {
+                ASSERT_LT(guardado, maior_lote) << "not kept at " << guardado << " bytes held";
+                continue;
+            }
+            ASSERT_GE(guardado, maior_lote) << "kept with only " << guardado << " bytes held";
+            ASSERT_LT(guardado - esta, maior_lote);
+            guardado = 0;
+            lotes++;
+        }
+        EXPECT_EQ(armazem.substituicoes, 0) << "rewritten while lines were waiting";
+        triagem.passo("tamanho");
+        EXPECT_EQ(armazem.substituicoes, 1);
+        EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 1);
+    }
+}
+
+// A batch that cannot be kept holds nothing afterwards.
+TEST_F(Diario, LoteQueFalhaNaoRetemNada) {
+    EXPECT_TRUE(triagem.passo("insere 1 Caio", false, true));
+    EXPECT_TRUE(triagem.passo("consulta", false, true));
+    EXPECT_EQ(triagem.em_espera(), 2u);
+    armazem.erro_ao_sincronizar = EIO;
+    EXPECT_FALSE(triagem.fecha_lote());
+    EXPECT_EQ(triagem.em_espera(), 0u);
+    EXPECT_EQ(saida.texto(), "");
+}
+
+// One line held is printed before a listing too.
+TEST_F(Diario, UmaLinhaRetidaAntesDaListagem) {
+    EXPECT_TRUE(triagem.passo("consulta", false, true));
+    EXPECT_TRUE(triagem.passo("heap", false, true));
+    EXPECT_EQ(saida.texto(),
+              "Prio: 5 \tNome: Ana\n0) Prio: 5 \tNome: Ana\n1) Prio: 3 \tNome: Bia\n");
+}
+
+// Lines that never stop waiting and print nothing: the journal is rewritten
+// before it grows limite_do_diario lines past its rewrite length. When the
+// rewrite cannot be made, the batch goes on rather than being kept at every
+// line past the limit.
+TEST(Ritmo, ReescritoAntesDoLimite) {
+    const std::uint64_t comprimento = 4 * 1 + folga_do_diario;
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "failing" : "made");
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+        ASSERT_TRUE(triagem.passo("insere 1 A"));
+        if (falha) armazem.erro_ao_substituir = EACCES;
+        // The lines in the journal, the insere and the changes since, when
+        // each rewrite came.
+        std::vector<std::uint64_t> reescritas;
+        std::size_t escritas = 0, antes = armazem.conteudo().size();
+        std::uint64_t no_diario = 1;
+        for (std::uint64_t i = 0; i < 5 * limite_do_diario / 2; i++) {
+            ASSERT_TRUE(triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A", false, true));
+            no_diario++;
+            if (armazem.conteudo().size() != antes) escritas++;
+            antes = armazem.conteudo().size();
+            ASSERT_LE(escritas, 4u) << "kept at every line past the limit";
+            if (static_cast<std::size_t>(armazem.substituicoes) > reescritas.size()) {
+                reescritas.push_back(no_diario);
+                no_diario = 1;
+            }
+        }
+        const std::vector<std::uint64_t> esperadas(2, comprimento + limite_do_diario);
+        EXPECT_EQ(reescritas, falha ? std::vector<std::uint64_t>{} : esperadas);
+        EXPECT_EQ(erros.texto().empty(), !falha);
+    }
+}
+
+// A rewrite that cannot be made: said once, tried again as the journal
+// doubles, not every few lines; made once it can be, and a later failure
+// is said once again.
+TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
+    ASSERT_TRUE(triagem.passo("insere 1 A"));
+    const std::string aviso = "fila_triagem: journal 'diario': cannot rewrite it shorter: " +
+                              std::string(std::strerror(EACCES)) + "; it is kept as it is\n";
+    // A line that tries a rewrite asks the stand-in for more than one that
+    // does not; lines run until the first rewrite is made.
+    long menor = -1, linhas = 1;
+    auto roda = [&](int n) {
+        std::vector<long> custos, no_diario;
+        for (int i = 0; i < n && armazem.substituicoes == 0; i++) {
+            const long antes = armazem.operacoes;
+            triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
+            custos.push_back(armazem.operacoes - antes);
+            no_diario.push_back(++linhas);
+            if (menor < 0 || custos.back() < menor) menor = custos.back();
+        }
+        // The journal's lines at each line that tried.
+        std::vector<long> tentativas;
+        for (std::size_t i = 0; i < custos.size(); i++)
+            if (custos[i] > menor) tentativas.push_back(no_diario[i]);
+        return tentativas;
+    };
+    armazem.erro_ao_substituir = EACCES;
+    const std::vector<long> tentativas = roda(3000);
+    EXPECT_EQ(erros.novo(), aviso);
+    // Past four lines for the one patient, then at twice the length each time.
+    EXPECT_EQ(tentativas, (std::vector<long>{5, 10, 20, 40, 80, 160, 320, 640, 1280, 2560}));
+    EXPECT_EQ(armazem.substituicoes, 0);
+    armazem.erro_ao_substituir = 0;
+    const long falhas = linhas;
+    roda(2 * falhas);
+    EXPECT_EQ(armazem.substituicoes, 1) << "not rewritten once it could be";
+    EXPECT_LE(linhas - falhas, falhas) << "tried again later than at twice the length";
+    EXPECT_EQ(erros.novo(), "");
+    armazem.erro_ao_substituir = EACCES;
+    for (int i = 0; i < 100; i++) triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
+    EXPECT_EQ(erros.novo(), aviso);
+}
 
 }  // namespace

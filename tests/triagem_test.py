@@ -783,30 +783,48 @@ class Diario(ComDiario):
             processo.stdin.flush()
             processo.stdout.readline()
             # Each change is followed by tamanho: its answer says the change
-            # was acknowledged.
-            processo.stdin.write("".join(f"{m}\ntamanho\n" for m in mudancas).encode())
-            processo.stdin.flush()
+            # was acknowledged. The changes go in pieces, each sent once the
+            # one before is answered, so that the console reads several
+            # blocks, each a batch of its own.
+            pedacos, resto = [], list(mudancas)
+            while resto:
+                n = min(sorte.randint(1, 60), len(resto))
+                pedacos.append(("".join(f"{m}\ntamanho\n" for m in resto[:n]).encode(), n))
+                resto = resto[n:]
             # The kill is aimed at a moment seen from here: a number of
-            # answers read, and on every other round the journal's next
-            # write or replacement after them. Its input still open, the
-            # console waits for more once it has answered every change.
+            # answers read, then the next piece sent, and on every other
+            # round the journal's next write or replacement after it. Its
+            # input still open, the console waits for more once it has
+            # answered every change.
             alvo = sorte.randint(1, len(mudancas))
-            feitas = 0
-            while feitas < alvo:
-                bloco = os.read(saida, 65536)
-                if not bloco:
+            # Answers counted over all that was read: a read may end in the
+            # middle of one.
+            lido = bytearray()
+            feitas = enviadas = 0
+            for texto, n in pedacos:
+                processo.stdin.write(texto)
+                processo.stdin.flush()
+                enviadas += n
+                if feitas >= alvo:
                     break
-                feitas += bloco.count(b" of 100\n")
+                while feitas < min(alvo, enviadas):
+                    bloco = os.read(saida, 65536)
+                    if not bloco:
+                        break
+                    lido += bloco
+                    feitas = lido.count(b" of 100\n")
             if rodada % 2:
                 antes = assinatura()
-                while assinatura() == antes and feitas < len(mudancas):
-                    if select.select([saida], [], [], 0)[0]:
+                while assinatura() == antes and feitas < enviadas:
+                    if select.select([saida], [], [], 0.01)[0]:
                         bloco = os.read(saida, 65536)
                         if not bloco:
                             break
-                        feitas += bloco.count(b" of 100\n")
+                        lido += bloco
+                        feitas = lido.count(b" of 100\n")
             processo.kill()
-            feitas += processo.stdout.read().count(b" of 100\n")
+            lido += processo.stdout.read()
+            feitas = lido.count(b" of 100\n")
             processo.wait()
             processo.stdin.close()
             processo.stdout.close()
@@ -1083,10 +1101,17 @@ class Sistema(ComDiario):
                 ["strace", "-f", "-y", "-o", rastro, *opcoes, TRIAGEM, "-d", self.caminho, *args],
                 input=entrada, capture_output=True, timeout=120, env=SOB_STRACE)
             with open(rastro) as arquivo:
-                return feito, chamadas(arquivo.read(), self.pasta)
+                self.rastro = arquivo.read()
+            return feito, chamadas(self.rastro, self.pasta)
         finally:
             if os.path.exists(rastro):
                 os.remove(rastro)
+
+    def blocos_lidos(self, origem):
+        """The reads of the last trace that gave bytes of origem: 0 for
+        standard input, or a file's path."""
+        alvo = r"0<[^>]*>" if origem == 0 else r"\d+<" + re.escape(origem) + ">"
+        return len(re.findall(rf"^\d+ +read\({alvo}, .* = [1-9]\d*$", self.rastro, re.M))
 
     def test_ordem_das_chamadas(self):
         """Each sync where the promises need it, every descriptor closed, and
@@ -1128,13 +1153,57 @@ class Sistema(ComDiario):
                 self.assertEqual(feito.returncode, estado, feito.stderr)
                 self.assertEqual(vistas, esperadas)
 
-    def test_lote_tem_um_limite(self):
-        """A batch holds 256 lines at most: 513 changes waiting, three syncs."""
+    def test_sincronias_por_bloco_lido(self):
+        """A script pays for each block of input read at most one sync of
+        its batch, and for every other block one rewrite, however many lines
+        they hold; the journal is rewritten once the lines run out."""
+        # (name, changes, the script piped or given as FILE)
+        casos = [("dois_mil_pelo_pipe", 2000, True), ("vinte_mil_pelo_pipe", 20000, True),
+                 ("vinte_mil_num_arquivo", 20000, False)]
+        roteiro = os.path.join(self.pasta, "roteiro")
+        for nome, mudancas, pelo_pipe in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                # 75 patients, then their priorities changed in turn.
+                texto = "".join(("insere " if i < 75 else "altera ") + f"{i % 7} Paciente {i % 75}\n"
+                                for i in range(mudancas)).encode() + b"tamanho\n"
+                with open(roteiro, "wb") as arquivo:
+                    arquivo.write(texto)
+                if pelo_pipe:
+                    feito, vistas = self.rastreia(texto)
+                else:
+                    feito, vistas = self.rastreia(b"", args=[roteiro])
+                self.assertEqual((feito.stdout, feito.returncode), (b"75 of 100\n", 0),
+                                 feito.stderr)
+                blocos = self.blocos_lidos(0 if pelo_pipe else roteiro)
+                if not pelo_pipe:
+                    # Read in blocks of many lines: a sync every few hundred would show.
+                    self.assertLess(blocos * 100, mudancas)
+                # Made, the journal and its folder are synced once.
+                self.assertLessEqual(vistas.count(("fsync", "diario")), blocos + 1)
+                # A rewrite after every other batch at most.
+                reescritas = (blocos + 1) // 2
+                self.assertIn(vistas.count(("fsync", "novo")), range(1, reescritas + 1))
+                self.assertLessEqual(vistas.count(("fsync", "pasta")), reescritas + 1)
+                self.assertEqual(self.conteudo().count(b"\n"), 75)
+
+    def test_lote_limitado_pelo_que_guarda(self):
+        """One block read whose output is megabytes: its batch is kept and
+        printed a few times as what it holds grows, not once for the whole
+        block, nor every few hundred lines."""
         self.escreve(b"insere 1 A\n")
-        feito, vistas = self.rastreia(b"altera 2 A\naltera 1 A\n" * 256 + b"altera 2 A\ntamanho\n")
-        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
-        self.assertEqual(vistas.count(("fsync", "diario")), 3)
-        self.assertEqual(vistas.count(("write", "diario")), 3)
+        roteiro = os.path.join(self.pasta, "roteiro")
+        grupo = b"altera 2 A\najuda\naltera 1 A\najuda\n"
+        vezes = 1700
+        with open(roteiro, "wb") as arquivo:
+            arquivo.write(grupo * vezes + b"tamanho\n")
+        feito, vistas = self.rastreia(b"", args=[roteiro])
+        self.assertEqual((feito.stdout.decode(), feito.returncode),
+                         (AJUDA * 2 * vezes + "1 of 100\n", 0))
+        self.assertEqual(self.blocos_lidos(roteiro), 1)
+        self.assertIn(vistas.count(("fsync", "diario")), range(2, 5))
+        self.assertEqual(self.conteudo(), b"insere 1 A\n")
 
     def test_falha_injetada(self):
         """A real call made to fail: EINTR is retried; EIO refuses the change
@@ -1237,6 +1306,38 @@ class Sistema(ComDiario):
                     f"cannot rewrite it shorter: {os.strerror(erro)}; it is kept as it is\n")
                 self.assertEqual(self.conteudo(), LONGO)
                 self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_reescrita_que_nao_se_faz_avisa_uma_vez(self):
+        """A rewrite that cannot be made is said once, and tried again less
+        and less often as the journal grows, not at every block; once it can
+        be made, the journal is rewritten."""
+        roteiro = os.path.join(self.pasta, "roteiro")
+        mudancas = b"altera 2 Ana\naltera 1 Ana\n" * 100_000
+        with open(roteiro, "wb") as arquivo:
+            arquivo.write(mudancas + b"tamanho\n")
+        aviso = (f"fila_triagem: journal '{self.caminho}': cannot rewrite it shorter: "
+                 f"{os.strerror(errno.EACCES)}; it is kept as it is\n")
+        # Resolving the journal's name is a rewrite's first step.
+        # (name, the attempts that fail)
+        casos = [("nunca_feita", "1+"), ("feita_na_terceira", "1..2")]
+        for nome, quando in casos:
+            with self.subTest(nome):
+                self.escreve(LONGO)
+                feito, vistas = self.rastreia(
+                    b"", ["-e", f"inject=readlink:error=EACCES:when={quando}", "-P",
+                          self.caminho], [roteiro])
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'").replace(
+                    "'diario'", f"'{self.caminho}'") + aviso)
+                if nome == "nunca_feita":
+                    self.assertEqual(self.conteudo(), LONGO + mudancas)
+                    # Some 40 blocks read, each an occasion to try.
+                    self.assertIn(self.rastro.count(f'readlink("{self.caminho}"'), range(3, 10))
+                    self.assertNotIn(("rename", "novo"), vistas)
+                else:
+                    # Rewritten, then grown by at most a block or two of changes.
+                    self.assertTrue(self.conteudo().startswith(b"insere 1 Ana\naltera "))
+                    self.assertLess(len(self.conteudo()), len(mudancas) // 10)
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
