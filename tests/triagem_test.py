@@ -1052,16 +1052,17 @@ def chamadas(rastro, pasta):
     vistas = []
     for linha in rastro.splitlines():
         m = re.match(r"\d+ +(\w+)\((.*)\) += (-?\d+)", linha)
-        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "flock", "fchmod",
-                                 "close", "unlink"):
+        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "renameat2", "flock",
+                                 "fchown", "fchmod", "close", "unlink"):
             continue
-        arquivos = re.findall(r"<([^>]*)>", m[2]) or re.findall(r'"([^"]*)"', m[2])
+        argumentos = re.sub(r"AT_FDCWD<[^>]*>", "", m[2])
+        arquivos = re.findall(r"<([^>]*)>", argumentos) or re.findall(r'"([^"]*)"', argumentos)
         for arquivo in arquivos[:1]:
             if arquivo == pasta:
                 vistas.append((m[1], "pasta"))
             elif os.path.dirname(arquivo) == pasta:
                 nome = os.path.basename(arquivo)
-                vistas.append((m[1], "novo" if ".novo-" in nome else nome))
+                vistas.append((m[1], "novo" if nome.startswith("fila_triagem.") else nome))
     return vistas
 
 
@@ -1086,24 +1087,28 @@ class Sistema(ComDiario):
         """Each sync where the promises need it, every descriptor closed, and
         a rewrite locked before it takes the journal's name."""
         fim = [("close", "diario")]
+        # Locked, and this journal's leftovers looked for in its folder.
+        tranca = [("flock", "diario"), ("close", "pasta")]
         # (name, journal before: its bytes, None for none or "fifo", input, status, calls)
         casos = [
             ("novo", None, b"insere 1 A\n", 0,
              [("fchmod", "diario"), ("fsync", "diario"), ("fsync", "pasta"), ("close", "pasta"),
-              ("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+              *tranca, ("write", "diario"), ("fsync", "diario")] + fim),
             ("um_lote", BASE, b"insere 1 A\nretira\ntamanho\n", 0,
-             [("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+             [*tranca, ("write", "diario"), ("fsync", "diario")] + fim),
             ("esvaziado", BASE, b"retira\nretira\n", 0,
-             [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
+             [*tranca, ("write", "diario"), ("fsync", "diario"),
               ("ftruncate", "diario"), ("fsync", "diario")] + fim),
             ("esvaziado_na_partida", b"insere 1 A\nretira\n", b"", 0,
-             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+             [*tranca, ("ftruncate", "diario"), ("fsync", "diario")] + fim),
             ("cauda_cortada", BASE + b"ins", b"", 0,
-             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+             [*tranca, ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            # Exchanged with the journal, the new file's name then holds the
+            # old journal, which is removed.
             ("reescrito", LONGO, b"", 0,
-             [("flock", "diario"), ("fchmod", "novo"), ("write", "novo"), ("fsync", "novo"),
-              ("flock", "novo"), ("rename", "novo"), ("close", "diario"),
-              ("fsync", "pasta"), ("close", "pasta")] + fim),
+             [*tranca, ("fchown", "novo"), ("fchmod", "novo"), ("write", "novo"),
+              ("fsync", "novo"), ("flock", "novo"), ("renameat2", "novo"), ("unlink", "novo"),
+              ("close", "novo"), ("fsync", "pasta"), ("close", "pasta")] + fim),
             ("fifo", "fifo", b"", 2, fim),
             ("sincronia_que_falha", BASE, b"insere 1 A\n", 1,
              [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
@@ -1193,9 +1198,10 @@ class Sistema(ComDiario):
         self.assertEqual(feito.stderr.decode(), f"fila_triagem: cannot open the journal "
                          f"'{self.caminho}': {os.strerror(errno.EACCES)}\n")
 
-    def enesima(self, entrada, chamada, trecho):
-        """Which call of its kind, from 1, is the first call chamada whose
-        line in the trace holds trecho, when the console runs on entrada."""
+    def enesima(self, entrada, chamada, trecho, ultima=False):
+        """Which call of its kind, from 1, is the first (or the last) call
+        chamada whose line in the trace holds trecho, when the console runs
+        on entrada."""
         rastro = os.path.join(self.pasta, "..", os.path.basename(self.pasta) + ".contagem")
         try:
             subprocess.run(["strace", "-f", "-e", f"trace={chamada}", "-o", rastro, TRIAGEM, "-d",
@@ -1206,19 +1212,24 @@ class Sistema(ComDiario):
         finally:
             if os.path.exists(rastro):
                 os.remove(rastro)
-        return next(n for n, linha in enumerate(linhas, 1) if trecho in linha)
+        achadas = [n for n, linha in enumerate(linhas, 1) if trecho in linha]
+        return achadas[-1 if ultima else 0]
 
     def test_reescrita_que_falha(self):
         """A rewrite that fails at any of its steps before the rename: the
         journal goes on as it was, whole, and no new file is left."""
         self.escreve(LONGO)
         # The new file is made by the nth openat: the one that names it.
-        criacao = self.enesima(b"tamanho\n", "openat", ".novo-")
+        criacao = self.enesima(b"tamanho\n", "openat", "fila_triagem.")
+        # The name is resolved at the start too, to look for leftovers beside
+        # the file: the rewrite's is the last.
+        self.escreve(LONGO)
+        resolucao = self.enesima(b"tamanho\n", "readlink", self.caminho, ultima=True)
         # (name, strace options, the reason given)
         casos = [
             ("ao_sincronizar", ["-e", "inject=fsync:error=EIO:when=1"], errno.EIO),
-            ("ao_resolver_o_nome", ["-e", "inject=readlink:error=EACCES:when=1", "-P",
-                                    self.caminho], errno.EACCES),
+            ("ao_resolver_o_nome", ["-e", f"inject=readlink:error=EACCES:when={resolucao}"],
+             errno.EACCES),
             ("ao_criar", ["-e", f"inject=openat:error=ENOSPC:when={criacao}"], errno.ENOSPC),
         ]
         for nome, opcoes, erro in casos:
