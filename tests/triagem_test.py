@@ -505,6 +505,21 @@ class Diario(ComDiario):
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr,
                                 **extra)
 
+    @staticmethod
+    def termina(processo, entrada_=b""):
+        """Gives the console started by abre the rest of its input and waits
+        for it to end: its output and errors. They are read once it ended,
+        not to their end, which Wine's helper processes may hold."""
+        processo.stdin.write(entrada_)
+        processo.stdin.close()
+        processo.wait(timeout=120)
+        lidos = []
+        for fluxo in (processo.stdout, processo.stderr):
+            with fluxo:
+                os.set_blocking(fluxo.fileno(), False)
+                lidos.append((fluxo.read() or b"").replace(b"\r\n", b"\n"))
+        return lidos
+
     def test_guarda_cada_mudanca_na_forma_de_um_roteiro(self):
         roteiro = ("insere +007  Ana  Maria \ninsere 3\tBia\nconsulta\nlista\nheap\narvore\n"
                    "tamanho\nbusca Bia\naltera 3 Bia\naltera 9 Bia\nxyz\ninsere 1 Caio\n"
@@ -814,11 +829,11 @@ class Diario(ComDiario):
             self.assertIn(agora, heaps[feitas:])
         self.assertGreater(no_meio, 0, "no kill came in the middle of the changes")
 
-    @unittest.skipIf(WINDOWS, "POSIX files")
     def test_removido_ou_renomeado_enquanto_roda(self):
         """A change kept in a file that the journal's name no longer names
         would not come back: it is refused as not kept, and the console
-        stops."""
+        stops. Windows keeps an open file from being removed or renamed,
+        but under Wine a program of the host can."""
         antigo = os.path.join(self.pasta, "antigo")
         casos = [
             ("removido", lambda: os.remove(self.caminho), None),
@@ -831,12 +846,13 @@ class Diario(ComDiario):
                 for caminho in (self.caminho, antigo):
                     if os.path.exists(caminho):
                         os.remove(caminho)
-                processo = self.abre()
+                processo = self.abre(env=dict(os.environ, WINEDEBUG="-all"))
                 processo.stdin.write(b"insere 1 A\ntamanho\n")
                 processo.stdin.flush()
-                self.assertEqual(processo.stdout.readline(), b"1 of 100\n")
+                self.assertEqual(processo.stdout.readline().replace(b"\r\n", b"\n"),
+                                 b"1 of 100\n")
                 faz()
-                saida, erros = processo.communicate(b"insere 2 B\ntamanho\n", timeout=60)
+                saida, erros = self.termina(processo, b"insere 2 B\ntamanho\n")
                 self.assertEqual((saida, processo.returncode), (b"", 1))
                 self.assertEqual(erros.decode(), recusa(
                     3, "cannot keep the change in the journal 'diario': it was removed or replaced"))
