@@ -70,7 +70,7 @@ public:
             // is left for the one that now has the name.
             const int nome = confere_nome();
             if (nome != diario_substituido) {
-                if (nome == 0) remove_sobras();
+                remove_sobras();
                 return nome;
             }
             if (troca == trocas_toleradas) return EWOULDBLOCK;
@@ -127,7 +127,7 @@ public:
         // Beside the file itself, not a symbolic link to it, so that the
         // rename replaces the file and leaves the link as it was.
         char *real = realpath(caminho_.c_str(), nullptr);
-        if (real == nullptr) return errno;
+        if (real == nullptr) return errno == ENOENT ? diario_substituido : errno;
         const std::string destino = real;
         std::free(real);
         // A name of its own each time: a file of the user's is never taken.
@@ -148,7 +148,7 @@ public:
         // of its bits.
         if (fchown(fd, estado.st_uid, estado.st_gid) != 0 &&
             fchown(fd, static_cast<uid_t>(-1), estado.st_gid) != 0)
-            return errno == EPERM ? diario_sem_grupo : errno;
+            return diario_sem_grupo;
         if (fchmod(fd, estado.st_mode & 07777) != 0) return errno;
         novo = std::move(arquivo);
         return 0;
@@ -161,8 +161,7 @@ public:
         // where it can be told whether it was this one; if not, it goes
         // back. Checked first and then renamed over, another program could
         // put a file in its place in between.
-        int erro = troca(novo.temporario_, novo.destino_);
-        if (erro == ENOENT) return diario_substituido;
+        const int erro = troca(novo.temporario_, novo.destino_);
         if (erro == 0) {
             if (lstat(novo.temporario_.c_str(), &trocado) != 0 || !mesmo(aberto, trocado)) {
                 // Put back as it was; the new file goes with the rename.

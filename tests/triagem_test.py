@@ -474,6 +474,15 @@ DIARIOS_RUINS = [
 ]
 
 
+def prefixo_de_sobra(nome):
+    """How a rewrite's new files beside the journal nome begin: a hash of the
+    name (FNV-1a, 64 bits), so that another journal's are told apart."""
+    marca = 14695981039346656037
+    for byte in nome.encode():
+        marca = ((marca ^ byte) * 1099511628211) % 2 ** 64
+    return f"fila_triagem.{marca:016x}."
+
+
 class ComDiario(unittest.TestCase):
     """A fresh folder for each test, with the journal's path in it."""
 
@@ -492,6 +501,86 @@ class ComDiario(unittest.TestCase):
         with open(self.caminho, "rb") as arquivo:
             return arquivo.read()
 
+    @staticmethod
+    def termina(processo, entrada_=b""):
+        """Gives the console started by abre the rest of its input and waits
+        for it to end: its output and errors. They are read once it ended,
+        not to their end, which Wine's helper processes may hold."""
+        processo.stdin.write(entrada_)
+        processo.stdin.close()
+        processo.wait(timeout=120)
+        lidos = []
+        for fluxo in (processo.stdout, processo.stderr):
+            if fluxo is None:
+                lidos.append(None)
+                continue
+            with fluxo:
+                os.set_blocking(fluxo.fileno(), False)
+                lidos.append((fluxo.read() or b"").replace(b"\r\n", b"\n"))
+        return lidos
+
+    def reescrita_sobre_outro(self, antes=()):
+        """A console whose output is blocked, its change kept and its
+        rewrite due once the output drains; meanwhile the journal is renamed
+        and a second console makes a new one, or it is removed. Run with
+        antes before the console's command."""
+        # Rewritten past 4 lines per patient plus 64: once more.
+        historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 33 + b"altera 2 Ana\n"
+        guardado = historia + b"altera 3 Ana\n"
+        antigo = os.path.join(self.pasta, "antigo")
+        segundo = b"insere 7 Bia\ninsere 8 Caio\n"
+        # (name, the journal a second console makes and keeps, if any)
+        casos = [("outro_console", segundo), ("so_renomeado", None)]
+        for nome, depois in casos:
+            with self.subTest(nome):
+                for caminho in (self.caminho, antigo):
+                    if os.path.exists(caminho):
+                        os.remove(caminho)
+                self.escreve(historia)
+                leitura, escrita = os.pipe()
+                processo = subprocess.Popen(
+                    [*antes, *EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                    stdin=subprocess.PIPE, stdout=escrita, stderr=subprocess.PIPE,
+                    env=dict(SOB_STRACE, WINEDEBUG="-all"))
+                os.close(escrita)
+                try:
+                    # Far more output than a pipe holds: the console waits
+                    # to print it, its change kept, its rewrite not yet made.
+                    processo.stdin.write(b"altera 3 Ana\n" + b"ajuda\n" * 3000)
+                    processo.stdin.flush()
+                    while self.conteudo() != guardado:
+                        self.assertIsNone(processo.poll(), "the console ended")
+                        time.sleep(0.01)
+                    os.rename(self.caminho, antigo)
+                    if depois is not None:
+                        feito = roda(["-d", "diario"], depois, cwd=self.pasta)
+                        self.assertEqual((feito.stderr, feito.returncode), (b"", 0))
+                    while True:
+                        if select.select([leitura], [], [], 0.1)[0]:
+                            if not os.read(leitura, 1 << 16):
+                                break
+                        elif processo.poll() is not None:
+                            break
+                    _, erros = self.termina(processo)
+                finally:
+                    if processo.poll() is None:
+                        processo.kill()
+                        processo.wait()
+                    os.close(leitura)
+                self.assertEqual(processo.returncode, 1)
+                self.assertEqual(erros.decode().splitlines()[-1], diario(
+                    ": cannot rewrite it shorter: it was removed or replaced; the file under "
+                    "that name is left as it is").rstrip("\n"))
+                with open(antigo, "rb") as arquivo:
+                    self.assertEqual(arquivo.read(), guardado)
+                if depois is None:
+                    self.assertFalse(os.path.exists(self.caminho))
+                else:
+                    self.assertEqual(self.conteudo(), depois)
+                self.assertEqual(sorted(os.listdir(self.pasta)),
+                                 ["antigo"] + ([] if depois is None else ["diario"]))
+
+
 
 class Diario(ComDiario):
     """The journal on disk: what it keeps, how it comes back, what it refuses."""
@@ -505,20 +594,87 @@ class Diario(ComDiario):
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr,
                                 **extra)
 
-    @staticmethod
-    def termina(processo, entrada_=b""):
-        """Gives the console started by abre the rest of its input and waits
-        for it to end: its output and errors. They are read once it ended,
-        not to their end, which Wine's helper processes may hold."""
-        processo.stdin.write(entrada_)
-        processo.stdin.close()
-        processo.wait(timeout=120)
-        lidos = []
-        for fluxo in (processo.stdout, processo.stderr):
-            with fluxo:
-                os.set_blocking(fluxo.fileno(), False)
-                lidos.append((fluxo.read() or b"").replace(b"\r\n", b"\n"))
-        return lidos
+    def test_sobras_removidas_na_partida(self):
+        """A start that holds the lock removes the new files this journal's
+        rewrites left, and only those; a start refused leaves them."""
+        meu, outro = prefixo_de_sobra("diario"), prefixo_de_sobra("outro")
+        sobras = [meu + "a1b2c3", meu + "ZZZZZZ"]
+        alheios = [outro + "a1b2c3", meu + "a1b2c3d", "diario.novo", "fila_triagem.a1b2c3"]
+        self.escreve(BASE)
+        for nome in sobras + alheios:
+            with open(os.path.join(self.pasta, nome), "wb") as arquivo:
+                arquivo.write(BASE)
+        primeiro = self.abre(env=dict(os.environ, WINEDEBUG="-all"))
+        try:
+            primeiro.stdin.write(b"tamanho\n")
+            primeiro.stdin.flush()
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"2 of 100\n")
+            self.assertEqual(sorted(os.listdir(self.pasta)), sorted(["diario"] + alheios))
+            for nome in sobras:
+                with open(os.path.join(self.pasta, nome), "wb") as arquivo:
+                    arquivo.write(BASE)
+            feito = self.roda(b"tamanho\n")
+            self.assertEqual(feito.returncode, 2)
+            self.assertEqual(sorted(os.listdir(self.pasta)),
+                             sorted(["diario"] + sobras + alheios))
+        finally:
+            self.assertEqual(self.termina(primeiro)[0], b"")
+            self.assertEqual(primeiro.returncode, 0)
+
+    @unittest.skipIf(WINDOWS, "a path of 260 characters at most")
+    def test_nome_longo_reescrito(self):
+        """The new file's name is short whatever the journal's: one whose
+        name takes 250 of the 255 bytes a name may have is rewritten."""
+        nome = "d" * 250
+        with open(os.path.join(self.pasta, nome), "wb") as arquivo:
+            arquivo.write(LONGO)
+        feito = roda(["-d", nome], b"tamanho\n", cwd=self.pasta)
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        with open(os.path.join(self.pasta, nome), "rb") as arquivo:
+            self.assertEqual(arquivo.read(), b"insere 1 Ana\n")
+        self.assertEqual(os.listdir(self.pasta), [nome])
+
+    @unittest.skipUnless(not WINDOWS and os.geteuid() == 0, "root, to run as other users")
+    def test_reescrita_guarda_dono_e_grupo(self):
+        """A journal shared by a group stays the group's when another member
+        rewrites it; the owner stays too where permitted. When the group
+        cannot be given, it is not rewritten, and is kept as it is."""
+        os.chmod(self.pasta, 0o777)
+        # (name, the console's user, group and other groups, the journal's
+        # mode, rewritten, the journal's owner and group after)
+        casos = [
+            ("privilegiado", (0, 0, []), 0o660, True, (2001, 3000)),
+            ("membro_do_grupo", (2002, 2002, [3000]), 0o660, True, (2002, 3000)),
+            ("fora_do_grupo", (2002, 2002, []), 0o666, False, (2001, 3000)),
+        ]
+        for nome, (usuario, grupo, grupos), modo, reescrito, depois in casos:
+            with self.subTest(nome):
+                self.escreve(LONGO)
+                os.chown(self.caminho, 2001, 3000)
+                os.chmod(self.caminho, modo)
+
+                def como_outro():
+                    os.setgroups(grupos)
+                    os.setgid(grupo)
+                    os.setuid(usuario)
+
+                feito = self.roda(b"tamanho\n", preexec_fn=como_outro)
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                recusa_ = "" if reescrito else diario(
+                    ": cannot rewrite it shorter: a new file cannot be given its group; it is "
+                    "kept as it is")
+                self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'") + recusa_)
+                self.assertEqual(self.conteudo(), b"insere 1 Ana\n" if reescrito else LONGO)
+                estado = os.stat(self.caminho)
+                self.assertEqual((estado.st_uid, estado.st_gid, stat.S_IMODE(estado.st_mode)),
+                                 (*depois, modo))
+                self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_reescrita_nunca_toma_o_arquivo_de_outro(self):
+        """The journal renamed while the console waits to print, and another
+        console's journal put in its place: the rewrite that comes next
+        replaces nothing and stops the console, both journals kept."""
+        self.reescrita_sobre_outro()
 
     def test_guarda_cada_mudanca_na_forma_de_um_roteiro(self):
         roteiro = ("insere +007  Ana  Maria \ninsere 3\tBia\nconsulta\nlista\nheap\narvore\n"
@@ -1232,7 +1388,7 @@ class Sistema(ComDiario):
         return achadas[-1 if ultima else 0]
 
     def test_reescrita_que_falha(self):
-        """A rewrite that fails at any of its steps before the rename: the
+        """A rewrite that fails at any of its steps up to the rename: the
         journal goes on as it was, whole, and no new file is left."""
         self.escreve(LONGO)
         # The new file is made by the nth openat: the one that names it.
@@ -1247,6 +1403,7 @@ class Sistema(ComDiario):
             ("ao_resolver_o_nome", ["-e", f"inject=readlink:error=EACCES:when={resolucao}"],
              errno.EACCES),
             ("ao_criar", ["-e", f"inject=openat:error=ENOSPC:when={criacao}"], errno.ENOSPC),
+            ("ao_trocar", ["-e", "inject=renameat2:error=EACCES"], errno.EACCES),
         ]
         for nome, opcoes, erro in casos:
             with self.subTest(nome):
@@ -1257,6 +1414,73 @@ class Sistema(ComDiario):
                     "'diario'", f"'{self.caminho}'") + f"fila_triagem: journal '{self.caminho}': "
                     f"cannot rewrite it shorter: {os.strerror(erro)}; it is kept as it is\n")
                 self.assertEqual(self.conteudo(), LONGO)
+                self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_sem_troca_confere_antes_de_renomear(self):
+        """Where the files cannot be exchanged, the rewrite checks the name
+        just before it renames the new file over it."""
+        for erro in ("ENOSYS", "EINVAL"):
+            with self.subTest(erro):
+                self.reescrita_sobre_outro(
+                    ["strace", "-f", "-o", "/dev/null", "-e", f"inject=renameat2:error={erro}"])
+
+    @unittest.skipUnless(REESCREVE, "no console that rewrites at once")
+    def test_segundo_console_durante_reescritas(self):
+        """A second console that opens the journal just before a rewrite
+        replaces it, and locks it just after: it finds the name on the new
+        file, locked, and is refused; no change of the first is lost."""
+        primeiro = subprocess.Popen([REESCREVE, "-d", self.caminho], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        primeiro.stdin.write(b"insere 0 Ana\n")
+        prioridade = 0
+        try:
+            for _ in range(20):
+                segundo = subprocess.Popen(
+                    ["strace", "-f", "-o", "/dev/null", "-e", "inject=flock:delay_enter=30000",
+                     REESCREVE, "-d", self.caminho], stdin=subprocess.PIPE,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=SOB_STRACE)
+                # Its input at once: let in, it would end.
+                segundo.stdin.write(b"tamanho\n")
+                segundo.stdin.close()
+                # Rewritten after each answer, for as long as the second runs.
+                while segundo.poll() is None:
+                    prioridade += 1
+                    primeiro.stdin.write(b"altera %d Ana\naltera %d Ana\n" % (
+                        -prioridade, prioridade) * 2 + b"tamanho\n")
+                    primeiro.stdin.flush()
+                    self.assertEqual(primeiro.stdout.readline(), b"1 of 100\n")
+                with segundo.stdout, segundo.stderr:
+                    saida, erros = segundo.stdout.read(), segundo.stderr.read()
+                self.assertEqual((saida, erros.decode(), segundo.returncode),
+                                 (b"", f"fila_triagem: journal '{self.caminho}' is in use by "
+                                  "another console\n", 2))
+        finally:
+            primeiro.stdin.close()
+            self.assertEqual(primeiro.wait(timeout=120), 0)
+            primeiro.stdout.close()
+        feito = roda(["-d", self.caminho], b"heap\n")
+        self.assertEqual(feito.stdout.decode(), lista((prioridade, "Ana")))
+
+    def test_sobras_de_um_corte_removidas(self):
+        """Killed in the middle of a rewrite, the console leaves its new
+        file, or after the exchange the old journal under the new file's
+        name: the next start removes it."""
+        # (name, where it is killed, the journal after the kill)
+        casos = [
+            ("antes_de_renomear", "inject=flock:signal=SIGKILL:when=2", LONGO),
+            ("depois_da_troca", "inject=unlink:signal=SIGKILL:when=1", b"insere 1 Ana\n"),
+        ]
+        for nome, onde, depois in casos:
+            with self.subTest(nome):
+                self.escreve(LONGO)
+                feito, _ = self.rastreia(b"tamanho\n", ["-e", onde])
+                self.assertEqual(feito.returncode, -signal.SIGKILL)
+                self.assertEqual(self.conteudo(), depois)
+                sobras = [n for n in os.listdir(self.pasta) if n != "diario"]
+                self.assertEqual(len(sobras), 1)
+                self.assertTrue(sobras[0].startswith(prefixo_de_sobra("diario")), sobras)
+                feito = roda(["-d", self.caminho], b"tamanho\n")
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
                 self.assertEqual(os.listdir(self.pasta), ["diario"])
 
     def test_corte_depois_de_encurtado_por_fora(self):
