@@ -528,6 +528,9 @@ class ComDiario(unittest.TestCase):
         historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 33 + b"altera 2 Ana\n"
         guardado = historia + b"altera 3 Ana\n"
         antigo = os.path.join(self.pasta, "antigo")
+        # Far more output than a pipe holds.
+        vezes = 3000
+        ajudas = AJUDA.encode() * vezes
         segundo = b"insere 7 Bia\ninsere 8 Caio\n"
         # (name, the journal a second console makes and keeps, if any)
         casos = [("outro_console", segundo), ("so_renomeado", None)]
@@ -546,19 +549,23 @@ class ComDiario(unittest.TestCase):
                 try:
                     # Far more output than a pipe holds: the console waits
                     # to print it, its change kept, its rewrite not yet made.
-                    processo.stdin.write(b"altera 3 Ana\n" + b"ajuda\n" * 3000)
+                    processo.stdin.write(b"altera 3 Ana\n" + b"ajuda\n" * vezes)
                     processo.stdin.flush()
-                    while self.conteudo() != guardado:
-                        self.assertIsNone(processo.poll(), "the console ended")
-                        time.sleep(0.01)
+                    # Output comes once the change is kept, and the name checked.
+                    self.assertTrue(select.select([leitura], [], [], 120)[0], "no output")
+                    self.assertEqual(self.conteudo(), guardado)
                     os.rename(self.caminho, antigo)
                     if depois is not None:
                         feito = roda(["-d", "diario"], depois, cwd=self.pasta)
                         self.assertEqual((feito.stderr, feito.returncode), (b"", 0))
-                    while True:
+                    # All of it, or what comes before the console stops.
+                    lido = b""
+                    while len(lido.replace(b"\r\n", b"\n")) < len(ajudas):
                         if select.select([leitura], [], [], 0.1)[0]:
-                            if not os.read(leitura, 1 << 16):
+                            parte = os.read(leitura, 1 << 16)
+                            if not parte:
                                 break
+                            lido += parte
                         elif processo.poll() is not None:
                             break
                     _, erros = self.termina(processo)
