@@ -3,6 +3,7 @@
 // storage that fails, or loses its power at any point, and the journal's
 // file on disk when two of its openings meet a rewrite.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -361,6 +362,28 @@ TEST(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
     segundo.reset();
     std::remove(caminho.c_str());
     EXPECT_EQ(rmdir(pasta), 0) << "a file was left beside the journal";
+}
+
+// Between the opening and the lock, the name went to something that is not
+// a journal: the console does not start.
+TEST(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
+    char pasta[] = "/tmp/diario-XXXXXX";
+    ASSERT_NE(mkdtemp(pasta), nullptr);
+    const std::string caminho = std::string(pasta) + "/diario";
+    std::ofstream(caminho) << "insere 1 Ana\n";
+    std::string problema;
+    auto diario = abre_diario(caminho.c_str(), problema);
+    ASSERT_TRUE(diario) << problema;
+    ASSERT_EQ(std::remove(caminho.c_str()), 0);
+    ASSERT_EQ(mkfifo(caminho.c_str(), 0600), 0);
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    EXPECT_FALSE(triagem.usa_diario(*diario, "d"));
+    EXPECT_EQ(erros.texto(),
+              "fila_triagem: cannot lock the journal 'd': it was removed or replaced\n");
+    diario.reset();
+    std::remove(caminho.c_str());
+    EXPECT_EQ(rmdir(pasta), 0);
 }
 
 }  // namespace
