@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The journal on a POSIX system.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,21 @@ int sincroniza_pasta_de(const std::string &caminho) {
     return erro;
 }
 
+// The name caminho without its folder.
+std::string nome_de(const std::string &caminho) { return caminho.substr(caminho.rfind('/') + 1); }
+
+// Whether a and b are one file.
+bool mesmo(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A lock is given up on once the name has gone to another file this many
+// times in a row: another console keeps rewriting the journal, so it is
+// in use.
+constexpr int trocas_toleradas = 16;
+
+int abre_arquivo(const char *caminho, int &fd, std::string &problema);
+
 class ArquivoDiario final : public Armazem {
 public:
     ArquivoDiario(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
@@ -43,7 +60,28 @@ public:
 
     // flock, not fcntl: a record lock would go as soon as any descriptor of
     // the file is closed, and the system drops either kind when we die.
-    int tranca() override { return flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
+    int tranca() override {
+        // A new file is locked before it takes the name.
+        if (!temporario_.empty()) return flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        for (int troca = 0;; troca++) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return errno;
+            // Opened before another console's rewrite put its new file,
+            // locked, in its place, the old file is no longer locked: it
+            // is left for the one that now has the name.
+            const int nome = confere_nome();
+            if (nome != diario_substituido) {
+                remove_sobras();
+                return nome;
+            }
+            if (troca == trocas_toleradas) return EWOULDBLOCK;
+            int fd;
+            std::string problema;
+            if (const int erro = abre_arquivo(caminho_.c_str(), fd, problema); erro != 0)
+                return erro;
+            close(fd_);
+            fd_ = fd;
+        }
+    }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
         ssize_t r;
         while ((r = pread(fd_, destino, n, static_cast<off_t>(lido_))) < 0 && errno == EINTR) {
@@ -89,11 +127,12 @@ public:
         // Beside the file itself, not a symbolic link to it, so that the
         // rename replaces the file and leaves the link as it was.
         char *real = realpath(caminho_.c_str(), nullptr);
-        if (real == nullptr) return errno;
+        if (real == nullptr) return errno == ENOENT ? diario_substituido : errno;
         const std::string destino = real;
         std::free(real);
         // A name of its own each time: a file of the user's is never taken.
-        std::string molde = destino + ".novo-XXXXXX";
+        std::string molde = pasta_de(destino) + "/" + prefixo_do_substituto(nome_de(destino)) +
+                            std::string(proprios_do_substituto, 'X');
         const int fd = mkstemp(molde.data());
         if (fd < 0) return errno;
         auto arquivo = std::make_unique<ArquivoDiario>(fd, caminho_);
@@ -102,16 +141,46 @@ public:
         // Appended to, as the journal it becomes: a write after a cut back
         // goes at the new end, not past it.
         if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, O_APPEND) != 0) return errno;
-        // The mode its owner gave the journal.
         struct stat estado;
         if (fstat(fd_, &estado) != 0) return errno;
+        // The owner only a privileged user may give; the group, any of its
+        // members. The mode after them: a change of owner may clear some
+        // of its bits.
+        if (fchown(fd, estado.st_uid, estado.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), estado.st_gid) != 0)
+            return diario_sem_grupo;
         if (fchmod(fd, estado.st_mode & 07777) != 0) return errno;
         novo = std::move(arquivo);
         return 0;
     }
     int substitui(Armazem &outro) override {
         auto &novo = static_cast<ArquivoDiario &>(outro);
-        if (rename(novo.temporario_.c_str(), novo.destino_.c_str()) != 0) return errno;
+        struct stat aberto, trocado;
+        if (fstat(fd_, &aberto) != 0) return errno;
+        // Exchanged, the journal's file is left under the new file's name,
+        // where it can be told whether it was this one; if not, it goes
+        // back. Checked first and then renamed over, another program could
+        // put a file in its place in between.
+        const int erro = troca(novo.temporario_, novo.destino_);
+        if (erro == 0) {
+            if (lstat(novo.temporario_.c_str(), &trocado) != 0 || !mesmo(aberto, trocado)) {
+                // Put back as it was; the new file goes with the rename.
+                // Should that fail, the other file is under the new file's
+                // name, which is then not removed.
+                rename(novo.temporario_.c_str(), novo.destino_.c_str());
+                novo.temporario_.clear();
+                return diario_substituido;
+            }
+            // The old journal: a crash before this leaves it as one of the
+            // leftovers the next start removes.
+            unlink(novo.temporario_.c_str());
+        } else if (erro == ENOSYS || erro == EINVAL) {
+            if (lstat(novo.destino_.c_str(), &trocado) != 0 || !mesmo(aberto, trocado))
+                return diario_substituido;
+            if (rename(novo.temporario_.c_str(), novo.destino_.c_str()) != 0) return errno;
+        } else {
+            return erro;
+        }
         novo.temporario_.clear();
         close(fd_);
         fd_ = novo.fd_;
@@ -124,6 +193,35 @@ public:
     }
 
 private:
+    // Exchanges the files named a and b: 0, or ENOSYS or EINVAL where the
+    // system or the file system cannot.
+    static int troca(const std::string &a, const std::string &b) {
+#ifdef RENAME_EXCHANGE
+        return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0
+                                                                                         : errno;
+#else
+        (void)a, (void)b;
+        return ENOSYS;
+#endif
+    }
+    // Only this journal's: another journal's new file may be in use.
+    void remove_sobras() {
+        char *real = realpath(caminho_.c_str(), nullptr);
+        if (real == nullptr) return;
+        const std::string destino = real;
+        std::free(real);
+        const std::string prefixo = prefixo_do_substituto(nome_de(destino));
+        DIR *pasta = opendir(pasta_de(destino).c_str());
+        if (pasta == nullptr) return;
+        while (const dirent *entrada = readdir(pasta)) {
+            const std::string_view nome = entrada->d_name;
+            if (nome.size() == prefixo.size() + proprios_do_substituto &&
+                nome.compare(0, prefixo.size(), prefixo) == 0)
+                unlinkat(dirfd(pasta), entrada->d_name, 0);
+        }
+        closedir(pasta);
+    }
+
     int fd_;
     std::string caminho_;     // the journal's name, as given
     std::string temporario_;  // a new file's own name, until it takes the journal's
@@ -160,34 +258,40 @@ int abre_ou_cria(const char *caminho, int &fd, bool &criado, std::string &proble
     return EEXIST;
 }
 
-}  // namespace
-
-std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema) {
-    int fd = -1;
+// Opens the journal at caminho, creating it when missing: 0 and fd, or the
+// errno value, and what to say in problema when errno cannot say it.
+int abre_arquivo(const char *caminho, int &fd, std::string &problema) {
     bool criado = false;
-    if (const int erro = abre_ou_cria(caminho, fd, criado, problema); erro != 0) {
-        if (problema.empty()) problema = std::strerror(erro);
-        return nullptr;
-    }
+    if (const int erro = abre_ou_cria(caminho, fd, criado, problema); erro != 0) return erro;
     struct stat estado;
     if (fstat(fd, &estado) != 0 || !S_ISREG(estado.st_mode)) {
         close(fd);
         problema = "not a regular file";
-        return nullptr;
+        return diario_substituido;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    auto diario = std::make_unique<ArquivoDiario>(fd, caminho);
     if (criado) {
         // Owner only whatever the umask: the journal holds patients' names.
         int erro = fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
-        if (erro == 0) erro = diario->sincroniza();
+        if (erro == 0) erro = fsync(fd) == 0 ? 0 : errno;
         if (erro == 0) erro = sincroniza_pasta_de(caminho);
         if (erro != 0) {
-            problema = std::strerror(erro);
-            return nullptr;
+            close(fd);
+            return erro;
         }
     }
-    return diario;
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema) {
+    int fd = -1;
+    if (const int erro = abre_arquivo(caminho, fd, problema); erro != 0) {
+        if (problema.empty()) problema = std::strerror(erro);
+        return nullptr;
+    }
+    return std::make_unique<ArquivoDiario>(fd, caminho);
 }
 
 int descritor_de(std::FILE *arquivo) { return fileno(arquivo); }

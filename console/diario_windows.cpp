@@ -23,6 +23,36 @@ int erro_do_sistema() {
 
 HANDLE identificador(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+bool igual(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The folder that holds the open file fd, and its name there: false when
+// Windows cannot say.
+bool onde_esta(int fd, std::wstring &pasta, std::wstring &nome) {
+    // The longest path Windows has, so that one call is enough.
+    std::wstring caminho(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(identificador(fd), caminho.data(),
+                                              static_cast<DWORD>(caminho.size()), 0);
+    if (n == 0 || n >= caminho.size()) return false;
+    caminho.resize(n);
+    const std::size_t barra = caminho.rfind(L'\\');
+    pasta = caminho.substr(0, barra + 1);
+    nome = caminho.substr(barra + 1);
+    return true;
+}
+
+// The prefix of a rewrite's new files beside the journal named nome.
+std::wstring prefixo_de(const std::wstring &nome) {
+    std::string utf8(nome.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, nome.data(), static_cast<int>(nome.size()), utf8.data(),
+                            static_cast<int>(utf8.size()), nullptr, nullptr)));
+    const std::string prefixo = prefixo_do_substituto(utf8);
+    return std::wstring(prefixo.begin(), prefixo.end());
+}
+
 // A handle made by CreateFileW, as a descriptor that appends (and, as any
 // such descriptor not asked for text, does not translate line ends).
 int descritor_para(HANDLE arquivo) {
@@ -33,7 +63,7 @@ int descritor_para(HANDLE arquivo) {
 
 class ArquivoDiario final : public Armazem {
 public:
-    explicit ArquivoDiario(int fd) : fd_(fd) {}
+    ArquivoDiario(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
     ~ArquivoDiario() override {
         if (fd_ >= 0) _close(fd_);
         // A new file that never took the journal's name holds nothing of it.
@@ -44,10 +74,13 @@ public:
 
     int tranca() override {
         OVERLAPPED inicio{};
-        if (LockFileEx(identificador(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                       MAXDWORD, MAXDWORD, &inicio))
-            return 0;
-        return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+        if (!LockFileEx(identificador(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                        MAXDWORD, MAXDWORD, &inicio))
+            return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+        // A new file is locked before it takes the name; the journal, at
+        // the start.
+        if (temporario_.empty()) remove_sobras();
+        return 0;
     }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
         if (_lseeki64(fd_, static_cast<__int64>(lido_), SEEK_SET) < 0) return errno;
@@ -73,8 +106,25 @@ public:
         return _chsize_s(fd_, static_cast<__int64>(tamanho));
     }
     // A file open here without FILE_SHARE_DELETE can be neither removed
-    // nor renamed: the name always names it.
-    int confere_nome() override { return 0; }
+    // nor renamed by another Windows program; under Wine, a program of the
+    // host can.
+    int confere_nome() override {
+        const HANDLE nomeado = CreateFileA(caminho_.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (nomeado == INVALID_HANDLE_VALUE) {
+            const DWORD erro = GetLastError();
+            return erro == ERROR_FILE_NOT_FOUND || erro == ERROR_PATH_NOT_FOUND ? diario_substituido
+                                                                                : erro_do_sistema();
+        }
+        BY_HANDLE_FILE_INFORMATION aberto, outro;
+        const bool lidos = GetFileInformationByHandle(identificador(fd_), &aberto) &&
+                           GetFileInformationByHandle(nomeado, &outro);
+        const int erro = lidos ? 0 : erro_do_sistema();
+        CloseHandle(nomeado);
+        if (erro != 0) return erro;
+        return igual(aberto, outro) ? 0 : diario_substituido;
+    }
     bool mesmo_arquivo(int descritor) override {
         BY_HANDLE_FILE_INFORMATION nosso, outro;
         return GetFileInformationByHandle(identificador(fd_), &nosso) &&
@@ -83,17 +133,18 @@ public:
 
     int cria_substituto(std::unique_ptr<Armazem> &novo) override {
         // Beside the file itself, not a link to it, as on other systems.
-        // The longest path Windows has, so that one call is enough.
-        std::wstring destino(32768, L'\0');
-        const DWORD n = GetFinalPathNameByHandleW(identificador(fd_), destino.data(),
-                                                  static_cast<DWORD>(destino.size()), 0);
-        if (n == 0 || n >= destino.size()) return erro_do_sistema();
-        destino.resize(n);
+        std::wstring pasta, nome;
+        if (!onde_esta(fd_, pasta, nome)) return erro_do_sistema();
+        const std::wstring prefixo = pasta + prefixo_de(nome);
         // A name of its own each time: a file of the user's is never taken.
-        for (unsigned tentativa = 0; tentativa < 100; tentativa++) {
-            const std::wstring temporario = destino + L".novo-" +
-                                            std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                            std::to_wstring(GetTickCount64() + tentativa);
+        const wchar_t letras[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+        unsigned long long semente = GetTickCount64() * 2654435761u + GetCurrentProcessId();
+        for (unsigned tentativa = 0; tentativa < 100; tentativa++, semente += 7919) {
+            std::wstring temporario = prefixo;
+            for (unsigned long long resto = semente, i = 0; i < proprios_do_substituto; i++) {
+                temporario += letras[resto % 36];
+                resto /= 36;
+            }
             const HANDLE arquivo = CreateFileW(temporario.c_str(), GENERIC_READ | GENERIC_WRITE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -106,9 +157,9 @@ public:
                 DeleteFileW(temporario.c_str());
                 return EMFILE;
             }
-            auto substituto = std::make_unique<ArquivoDiario>(fd);
+            auto substituto = std::make_unique<ArquivoDiario>(fd, caminho_);
             substituto->temporario_ = temporario;
-            substituto->destino_ = destino;
+            substituto->destino_ = pasta + nome;
             novo = std::move(substituto);
             return 0;
         }
@@ -121,6 +172,9 @@ public:
     // journal again, stops.
     int substitui(Armazem &outro) override {
         auto &novo = static_cast<ArquivoDiario &>(outro);
+        // Closed, the journal could be replaced by a program of the host
+        // under Wine, between this check and the rename.
+        if (const int nome = confere_nome(); nome != 0) return nome;
         BY_HANDLE_FILE_INFORMATION antes;
         if (!GetFileInformationByHandle(identificador(fd_), &antes)) return erro_do_sistema();
         _close(novo.fd_);
@@ -153,12 +207,25 @@ private:
                (esperado == nullptr || igual(*esperado, agora)) && tranca() == 0;
     }
 
-    static bool igual(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b) {
-        return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    // Only this journal's: another journal's new file may be in use.
+    void remove_sobras() {
+        std::wstring pasta, nome;
+        if (!onde_esta(fd_, pasta, nome)) return;
+        const std::wstring prefixo = prefixo_de(nome);
+        WIN32_FIND_DATAW achado;
+        const HANDLE busca = FindFirstFileW((pasta + prefixo + L"*").c_str(), &achado);
+        if (busca == INVALID_HANDLE_VALUE) return;
+        do {
+            const std::wstring sobra = achado.cFileName;
+            if (sobra.size() == prefixo.size() + proprios_do_substituto &&
+                sobra.compare(0, prefixo.size(), prefixo) == 0)
+                DeleteFileW((pasta + sobra).c_str());
+        } while (FindNextFileW(busca, &achado));
+        FindClose(busca);
     }
 
     int fd_;
+    std::string caminho_;  // the journal's name, as given
     std::uint64_t lido_ = 0;
     std::wstring temporario_;  // a new file's own name, until it takes the journal's
     std::wstring destino_;     // the journal's file, for a new file to take its name
@@ -186,7 +253,7 @@ std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema)
         problema = "not a regular file";
         return nullptr;
     }
-    auto diario = std::make_unique<ArquivoDiario>(fd);
+    auto diario = std::make_unique<ArquivoDiario>(fd, caminho);
     if (const int erro_da_criacao = criado ? diario->sincroniza() : 0; erro_da_criacao != 0) {
         problema = std::strerror(erro_da_criacao);
         return nullptr;

@@ -574,7 +574,7 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_
     }
     if (tranca != 0) {
         std::fprintf(erros_, "fila_triagem: cannot lock the journal %s: %s\n", citado.c_str(),
-                     std::strerror(tranca));
+                     motivo_do_diario(tranca).c_str());
         return false;
     }
 
@@ -795,13 +795,22 @@ bool Triagem::reescreve_se_longo() {
         recusou_ = true;
         return false;
     }
+    if (erro == diario_substituido) {
+        // The file under the name is another console's, or a user's.
+        std::fprintf(erros_,
+                     "fila_triagem: journal %s: cannot rewrite it shorter: %s; the file under "
+                     "that name is left as it is\n",
+                     nome_diario_.c_str(), motivo_do_diario(erro).c_str());
+        recusou_ = true;
+        return false;
+    }
     if (erro != 0) {
         // The journal is as long as it was, and whole.
         if (!reescrita_recusada_)
             std::fprintf(erros_,
                          "fila_triagem: journal %s: cannot rewrite it shorter: %s; it is kept "
                          "as it is\n",
-                         nome_diario_.c_str(), std::strerror(erro));
+                         nome_diario_.c_str(), motivo_do_diario(erro).c_str());
         reescrita_recusada_ = true;
         return true;
     }

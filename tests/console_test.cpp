@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The console in this process: its line count, and its journal on a
-// stand-in storage that fails, or loses its power at any point.
+// The console in this process: its line count, its journal on a stand-in
+// storage that fails, or loses its power at any point, and the journal's
+// file on disk when two of its openings meet a rewrite.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -563,6 +569,63 @@ TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
     armazem.erro_ao_substituir = EACCES;
     for (int i = 0; i < 100; i++) triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
     EXPECT_EQ(erros.novo(), aviso);
+}
+
+// Two consoles opened the journal before a third rewrote it, and lock it
+// after: each finds the name on the new file. The first is refused while
+// the third holds it; the second, once it ended, starts on the new file,
+// never on the one replaced.
+TEST(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
+    char pasta[] = "/tmp/diario-XXXXXX";
+    ASSERT_NE(mkdtemp(pasta), nullptr);
+    const std::string caminho = std::string(pasta) + "/diario";
+    std::ofstream(caminho) << "insere 1 Ana\n";
+    std::string problema;
+    auto primeiro = abre_diario(caminho.c_str(), problema);
+    auto segundo = abre_diario(caminho.c_str(), problema);
+    {
+        auto terceiro = abre_diario(caminho.c_str(), problema);
+        ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
+        ASSERT_EQ(terceiro->tranca(), 0);
+        std::unique_ptr<Armazem> novo;
+        ASSERT_EQ(terceiro->cria_substituto(novo), 0);
+        ASSERT_EQ(novo->acrescenta("insere 2 Bia\n"), 0);
+        ASSERT_EQ(novo->tranca(), 0);
+        ASSERT_EQ(terceiro->substitui(*novo), 0);
+        EXPECT_EQ(primeiro->tranca(), EWOULDBLOCK);
+    }
+    EXPECT_EQ(segundo->tranca(), 0);
+    char lido[64];
+    std::size_t n = 0;
+    ASSERT_EQ(segundo->le(lido, sizeof lido, n), 0);
+    EXPECT_EQ(std::string(lido, n), "insere 2 Bia\n");
+    EXPECT_EQ(segundo->confere_nome(), 0);
+    primeiro.reset();
+    segundo.reset();
+    std::remove(caminho.c_str());
+    EXPECT_EQ(rmdir(pasta), 0) << "a file was left beside the journal";
+}
+
+// Between the opening and the lock, the name went to something that is not
+// a journal: the console does not start.
+TEST(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
+    char pasta[] = "/tmp/diario-XXXXXX";
+    ASSERT_NE(mkdtemp(pasta), nullptr);
+    const std::string caminho = std::string(pasta) + "/diario";
+    std::ofstream(caminho) << "insere 1 Ana\n";
+    std::string problema;
+    auto diario = abre_diario(caminho.c_str(), problema);
+    ASSERT_TRUE(diario) << problema;
+    ASSERT_EQ(std::remove(caminho.c_str()), 0);
+    ASSERT_EQ(mkfifo(caminho.c_str(), 0600), 0);
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    EXPECT_FALSE(triagem.usa_diario(*diario, "d"));
+    EXPECT_EQ(erros.texto(),
+              "fila_triagem: cannot lock the journal 'd': it was removed or replaced\n");
+    diario.reset();
+    std::remove(caminho.c_str());
+    EXPECT_EQ(rmdir(pasta), 0);
 }
 
 }  // namespace

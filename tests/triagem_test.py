@@ -455,6 +455,15 @@ DIARIOS_RUINS = [
 ]
 
 
+def prefixo_de_sobra(nome):
+    """How a rewrite's new files beside the journal nome begin: a hash of the
+    name (FNV-1a, 64 bits), so that another journal's are told apart."""
+    marca = 14695981039346656037
+    for byte in nome.encode():
+        marca = ((marca ^ byte) * 1099511628211) % 2 ** 64
+    return f"fila_triagem.{marca:016x}."
+
+
 class ComDiario(unittest.TestCase):
     """A fresh folder for each test, with the journal's path in it."""
 
@@ -473,6 +482,93 @@ class ComDiario(unittest.TestCase):
         with open(self.caminho, "rb") as arquivo:
             return arquivo.read()
 
+    @staticmethod
+    def termina(processo, entrada_=b""):
+        """Gives the console started by abre the rest of its input and waits
+        for it to end: its output and errors. They are read once it ended,
+        not to their end, which Wine's helper processes may hold."""
+        processo.stdin.write(entrada_)
+        processo.stdin.close()
+        processo.wait(timeout=120)
+        lidos = []
+        for fluxo in (processo.stdout, processo.stderr):
+            if fluxo is None:
+                lidos.append(None)
+                continue
+            with fluxo:
+                os.set_blocking(fluxo.fileno(), False)
+                lidos.append((fluxo.read() or b"").replace(b"\r\n", b"\n"))
+        return lidos
+
+    def reescrita_sobre_outro(self, antes=()):
+        """A console whose output is blocked, its change kept and its
+        rewrite due once the output drains; meanwhile the journal is renamed
+        and a second console makes a new one, or it is removed. Run with
+        antes before the console's command."""
+        # Rewritten past 4 lines per patient plus 64: once more.
+        historia = b"insere 1 Ana\n" + b"altera 2 Ana\naltera 1 Ana\n" * 33 + b"altera 2 Ana\n"
+        guardado = historia + b"altera 3 Ana\n"
+        antigo = os.path.join(self.pasta, "antigo")
+        # Far more output than a pipe holds.
+        vezes = 3000
+        ajudas = AJUDA.encode() * vezes
+        segundo = b"insere 7 Bia\ninsere 8 Caio\n"
+        # (name, the journal a second console makes and keeps, if any)
+        casos = [("outro_console", segundo), ("so_renomeado", None)]
+        for nome, depois in casos:
+            with self.subTest(nome):
+                for caminho in (self.caminho, antigo):
+                    if os.path.exists(caminho):
+                        os.remove(caminho)
+                self.escreve(historia)
+                leitura, escrita = os.pipe()
+                processo = subprocess.Popen(
+                    [*antes, *EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
+                    stdin=subprocess.PIPE, stdout=escrita, stderr=subprocess.PIPE,
+                    env=dict(SOB_STRACE, WINEDEBUG="-all"))
+                os.close(escrita)
+                try:
+                    # Far more output than a pipe holds: the console waits
+                    # to print it, its change kept, its rewrite not yet made.
+                    processo.stdin.write(b"altera 3 Ana\n" + b"ajuda\n" * vezes)
+                    processo.stdin.flush()
+                    # Output comes once the change is kept, and the name checked.
+                    self.assertTrue(select.select([leitura], [], [], 120)[0], "no output")
+                    self.assertEqual(self.conteudo(), guardado)
+                    os.rename(self.caminho, antigo)
+                    if depois is not None:
+                        feito = roda(["-d", "diario"], depois, cwd=self.pasta)
+                        self.assertEqual((feito.stderr, feito.returncode), (b"", 0))
+                    # All of it, or what comes before the console stops.
+                    lido = b""
+                    while len(lido.replace(b"\r\n", b"\n")) < len(ajudas):
+                        if select.select([leitura], [], [], 0.1)[0]:
+                            parte = os.read(leitura, 1 << 16)
+                            if not parte:
+                                break
+                            lido += parte
+                        elif processo.poll() is not None:
+                            break
+                    _, erros = self.termina(processo)
+                finally:
+                    if processo.poll() is None:
+                        processo.kill()
+                        processo.wait()
+                    os.close(leitura)
+                self.assertEqual(processo.returncode, 1)
+                self.assertEqual(erros.decode().splitlines()[-1], diario(
+                    ": cannot rewrite it shorter: it was removed or replaced; the file under "
+                    "that name is left as it is").rstrip("\n"))
+                with open(antigo, "rb") as arquivo:
+                    self.assertEqual(arquivo.read(), guardado)
+                if depois is None:
+                    self.assertFalse(os.path.exists(self.caminho))
+                else:
+                    self.assertEqual(self.conteudo(), depois)
+                self.assertEqual(sorted(os.listdir(self.pasta)),
+                                 ["antigo"] + ([] if depois is None else ["diario"]))
+
+
 
 class Diario(ComDiario):
     """The journal on disk: what it keeps, how it comes back, what it refuses."""
@@ -485,6 +581,88 @@ class Diario(ComDiario):
         return subprocess.Popen([*EMULADOR, TRIAGEM, "-d", "diario"], cwd=self.pasta,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr,
                                 **extra)
+
+    def test_sobras_removidas_na_partida(self):
+        """A start that holds the lock removes the new files this journal's
+        rewrites left, and only those; a start refused leaves them."""
+        meu, outro = prefixo_de_sobra("diario"), prefixo_de_sobra("outro")
+        sobras = [meu + "a1b2c3", meu + "ZZZZZZ"]
+        alheios = [outro + "a1b2c3", meu + "a1b2c3d", "diario.novo", "fila_triagem.a1b2c3"]
+        self.escreve(BASE)
+        for nome in sobras + alheios:
+            with open(os.path.join(self.pasta, nome), "wb") as arquivo:
+                arquivo.write(BASE)
+        primeiro = self.abre(env=dict(os.environ, WINEDEBUG="-all"))
+        try:
+            primeiro.stdin.write(b"tamanho\n")
+            primeiro.stdin.flush()
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"2 of 100\n")
+            self.assertEqual(sorted(os.listdir(self.pasta)), sorted(["diario"] + alheios))
+            for nome in sobras:
+                with open(os.path.join(self.pasta, nome), "wb") as arquivo:
+                    arquivo.write(BASE)
+            feito = self.roda(b"tamanho\n")
+            self.assertEqual(feito.returncode, 2)
+            self.assertEqual(sorted(os.listdir(self.pasta)),
+                             sorted(["diario"] + sobras + alheios))
+        finally:
+            self.assertEqual(self.termina(primeiro)[0], b"")
+            self.assertEqual(primeiro.returncode, 0)
+
+    @unittest.skipIf(WINDOWS, "a path of 260 characters at most")
+    def test_nome_longo_reescrito(self):
+        """The new file's name is short whatever the journal's: one whose
+        name takes 250 of the 255 bytes a name may have is rewritten."""
+        nome = "d" * 250
+        with open(os.path.join(self.pasta, nome), "wb") as arquivo:
+            arquivo.write(LONGO)
+        feito = roda(["-d", nome], b"tamanho\n", cwd=self.pasta)
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        with open(os.path.join(self.pasta, nome), "rb") as arquivo:
+            self.assertEqual(arquivo.read(), b"insere 1 Ana\n")
+        self.assertEqual(os.listdir(self.pasta), [nome])
+
+    @unittest.skipUnless(not WINDOWS and os.geteuid() == 0, "root, to run as other users")
+    def test_reescrita_guarda_dono_e_grupo(self):
+        """A journal shared by a group stays the group's when another member
+        rewrites it; the owner stays too where permitted. When the group
+        cannot be given, it is not rewritten, and is kept as it is."""
+        os.chmod(self.pasta, 0o777)
+        # (name, the console's user, group and other groups, the journal's
+        # mode, rewritten, the journal's owner and group after)
+        casos = [
+            ("privilegiado", (0, 0, []), 0o660, True, (2001, 3000)),
+            ("membro_do_grupo", (2002, 2002, [3000]), 0o660, True, (2002, 3000)),
+            ("fora_do_grupo", (2002, 2002, []), 0o666, False, (2001, 3000)),
+        ]
+        for nome, (usuario, grupo, grupos), modo, reescrito, depois in casos:
+            with self.subTest(nome):
+                self.escreve(LONGO)
+                os.chown(self.caminho, 2001, 3000)
+                os.chmod(self.caminho, modo)
+
+                def como_outro():
+                    os.setgroups(grupos)
+                    os.setgid(grupo)
+                    os.setuid(usuario)
+
+                feito = self.roda(b"tamanho\n", preexec_fn=como_outro)
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                recusa_ = "" if reescrito else diario(
+                    ": cannot rewrite it shorter: a new file cannot be given its group; it is "
+                    "kept as it is")
+                self.assertEqual(feito.stderr.decode(), repostas(81, 1, "'altera 1 Ana'") + recusa_)
+                self.assertEqual(self.conteudo(), b"insere 1 Ana\n" if reescrito else LONGO)
+                estado = os.stat(self.caminho)
+                self.assertEqual((estado.st_uid, estado.st_gid, stat.S_IMODE(estado.st_mode)),
+                                 (*depois, modo))
+                self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_reescrita_nunca_toma_o_arquivo_de_outro(self):
+        """The journal renamed while the console waits to print, and another
+        console's journal put in its place: the rewrite that comes next
+        replaces nothing and stops the console, both journals kept."""
+        self.reescrita_sobre_outro()
 
     def test_guarda_cada_mudanca_na_forma_de_um_roteiro(self):
         roteiro = ("insere +007  Ana  Maria \ninsere 3\tBia\nconsulta\nlista\nheap\narvore\n"
@@ -838,11 +1016,11 @@ class Diario(ComDiario):
                             f"round {rodada}: the queue after a restart is none of those that "
                             f"follow the {feitas} changes acknowledged")
 
-    @unittest.skipIf(WINDOWS, "POSIX files")
     def test_removido_ou_renomeado_enquanto_roda(self):
         """A change kept in a file that the journal's name no longer names
         would not come back: it is refused as not kept, and the console
-        stops."""
+        stops. Windows keeps an open file from being removed or renamed,
+        but under Wine a program of the host can."""
         antigo = os.path.join(self.pasta, "antigo")
         casos = [
             ("removido", lambda: os.remove(self.caminho), None),
@@ -855,12 +1033,13 @@ class Diario(ComDiario):
                 for caminho in (self.caminho, antigo):
                     if os.path.exists(caminho):
                         os.remove(caminho)
-                processo = self.abre()
+                processo = self.abre(env=dict(os.environ, WINEDEBUG="-all"))
                 processo.stdin.write(b"insere 1 A\ntamanho\n")
                 processo.stdin.flush()
-                self.assertEqual(processo.stdout.readline(), b"1 of 100\n")
+                self.assertEqual(processo.stdout.readline().replace(b"\r\n", b"\n"),
+                                 b"1 of 100\n")
                 faz()
-                saida, erros = processo.communicate(b"insere 2 B\ntamanho\n", timeout=60)
+                saida, erros = self.termina(processo, b"insere 2 B\ntamanho\n")
                 self.assertEqual((saida, processo.returncode), (b"", 1))
                 self.assertEqual(erros.decode(), recusa(
                     3, "cannot keep the change in the journal 'diario': it was removed or replaced"))
@@ -1076,16 +1255,17 @@ def chamadas(rastro, pasta):
     vistas = []
     for linha in rastro.splitlines():
         m = re.match(r"\d+ +(\w+)\((.*)\) += (-?\d+)", linha)
-        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "flock", "fchmod",
-                                 "close", "unlink"):
+        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "renameat2", "flock",
+                                 "fchown", "fchmod", "close", "unlink"):
             continue
-        arquivos = re.findall(r"<([^>]*)>", m[2]) or re.findall(r'"([^"]*)"', m[2])
+        argumentos = re.sub(r"AT_FDCWD<[^>]*>", "", m[2])
+        arquivos = re.findall(r"<([^>]*)>", argumentos) or re.findall(r'"([^"]*)"', argumentos)
         for arquivo in arquivos[:1]:
             if arquivo == pasta:
                 vistas.append((m[1], "pasta"))
             elif os.path.dirname(arquivo) == pasta:
                 nome = os.path.basename(arquivo)
-                vistas.append((m[1], "novo" if ".novo-" in nome else nome))
+                vistas.append((m[1], "novo" if nome.startswith("fila_triagem.") else nome))
     return vistas
 
 
@@ -1117,24 +1297,28 @@ class Sistema(ComDiario):
         """Each sync where the promises need it, every descriptor closed, and
         a rewrite locked before it takes the journal's name."""
         fim = [("close", "diario")]
+        # Locked, and this journal's leftovers looked for in its folder.
+        tranca = [("flock", "diario"), ("close", "pasta")]
         # (name, journal before: its bytes, None for none or "fifo", input, status, calls)
         casos = [
             ("novo", None, b"insere 1 A\n", 0,
              [("fchmod", "diario"), ("fsync", "diario"), ("fsync", "pasta"), ("close", "pasta"),
-              ("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+              *tranca, ("write", "diario"), ("fsync", "diario")] + fim),
             ("um_lote", BASE, b"insere 1 A\nretira\ntamanho\n", 0,
-             [("flock", "diario"), ("write", "diario"), ("fsync", "diario")] + fim),
+             [*tranca, ("write", "diario"), ("fsync", "diario")] + fim),
             ("esvaziado", BASE, b"retira\nretira\n", 0,
-             [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
+             [*tranca, ("write", "diario"), ("fsync", "diario"),
               ("ftruncate", "diario"), ("fsync", "diario")] + fim),
             ("esvaziado_na_partida", b"insere 1 A\nretira\n", b"", 0,
-             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+             [*tranca, ("ftruncate", "diario"), ("fsync", "diario")] + fim),
             ("cauda_cortada", BASE + b"ins", b"", 0,
-             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+             [*tranca, ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+            # Exchanged with the journal, the new file's name then holds the
+            # old journal, which is removed.
             ("reescrito", LONGO, b"", 0,
-             [("flock", "diario"), ("fchmod", "novo"), ("write", "novo"), ("fsync", "novo"),
-              ("flock", "novo"), ("rename", "novo"), ("close", "diario"),
-              ("fsync", "pasta"), ("close", "pasta")] + fim),
+             [*tranca, ("fchown", "novo"), ("fchmod", "novo"), ("write", "novo"),
+              ("fsync", "novo"), ("flock", "novo"), ("renameat2", "novo"), ("unlink", "novo"),
+              ("close", "novo"), ("fsync", "pasta"), ("close", "pasta")] + fim),
             ("fifo", "fifo", b"", 2, fim),
             ("sincronia_que_falha", BASE, b"insere 1 A\n", 1,
              [("flock", "diario"), ("write", "diario"), ("fsync", "diario"),
@@ -1268,9 +1452,10 @@ class Sistema(ComDiario):
         self.assertEqual(feito.stderr.decode(), f"fila_triagem: cannot open the journal "
                          f"'{self.caminho}': {os.strerror(errno.EACCES)}\n")
 
-    def enesima(self, entrada, chamada, trecho):
-        """Which call of its kind, from 1, is the first call chamada whose
-        line in the trace holds trecho, when the console runs on entrada."""
+    def enesima(self, entrada, chamada, trecho, ultima=False):
+        """Which call of its kind, from 1, is the first (or the last) call
+        chamada whose line in the trace holds trecho, when the console runs
+        on entrada."""
         rastro = os.path.join(self.pasta, "..", os.path.basename(self.pasta) + ".contagem")
         try:
             subprocess.run(["strace", "-f", "-e", f"trace={chamada}", "-o", rastro, TRIAGEM, "-d",
@@ -1281,20 +1466,26 @@ class Sistema(ComDiario):
         finally:
             if os.path.exists(rastro):
                 os.remove(rastro)
-        return next(n for n, linha in enumerate(linhas, 1) if trecho in linha)
+        achadas = [n for n, linha in enumerate(linhas, 1) if trecho in linha]
+        return achadas[-1 if ultima else 0]
 
     def test_reescrita_que_falha(self):
-        """A rewrite that fails at any of its steps before the rename: the
+        """A rewrite that fails at any of its steps up to the rename: the
         journal goes on as it was, whole, and no new file is left."""
         self.escreve(LONGO)
         # The new file is made by the nth openat: the one that names it.
-        criacao = self.enesima(b"tamanho\n", "openat", ".novo-")
+        criacao = self.enesima(b"tamanho\n", "openat", "fila_triagem.")
+        # The name is resolved at the start too, to look for leftovers beside
+        # the file: the rewrite's is the last.
+        self.escreve(LONGO)
+        resolucao = self.enesima(b"tamanho\n", "readlink", self.caminho, ultima=True)
         # (name, strace options, the reason given)
         casos = [
             ("ao_sincronizar", ["-e", "inject=fsync:error=EIO:when=1"], errno.EIO),
-            ("ao_resolver_o_nome", ["-e", "inject=readlink:error=EACCES:when=1", "-P",
-                                    self.caminho], errno.EACCES),
+            ("ao_resolver_o_nome", ["-e", f"inject=readlink:error=EACCES:when={resolucao}"],
+             errno.EACCES),
             ("ao_criar", ["-e", f"inject=openat:error=ENOSPC:when={criacao}"], errno.ENOSPC),
+            ("ao_trocar", ["-e", "inject=renameat2:error=EACCES"], errno.EACCES),
         ]
         for nome, opcoes, erro in casos:
             with self.subTest(nome):
@@ -1338,6 +1529,73 @@ class Sistema(ComDiario):
                     # Rewritten, then grown by at most a block or two of changes.
                     self.assertTrue(self.conteudo().startswith(b"insere 1 Ana\naltera "))
                     self.assertLess(len(self.conteudo()), len(mudancas) // 10)
+
+    def test_sem_troca_confere_antes_de_renomear(self):
+        """Where the files cannot be exchanged, the rewrite checks the name
+        just before it renames the new file over it."""
+        for erro in ("ENOSYS", "EINVAL"):
+            with self.subTest(erro):
+                self.reescrita_sobre_outro(
+                    ["strace", "-f", "-o", "/dev/null", "-e", f"inject=renameat2:error={erro}"])
+
+    @unittest.skipUnless(REESCREVE, "no console that rewrites at once")
+    def test_segundo_console_durante_reescritas(self):
+        """A second console that opens the journal just before a rewrite
+        replaces it, and locks it just after: it finds the name on the new
+        file, locked, and is refused; no change of the first is lost."""
+        primeiro = subprocess.Popen([REESCREVE, "-d", self.caminho], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        primeiro.stdin.write(b"insere 0 Ana\n")
+        prioridade = 0
+        try:
+            for _ in range(20):
+                segundo = subprocess.Popen(
+                    ["strace", "-f", "-o", "/dev/null", "-e", "inject=flock:delay_enter=30000",
+                     REESCREVE, "-d", self.caminho], stdin=subprocess.PIPE,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=SOB_STRACE)
+                # Its input at once: let in, it would end.
+                segundo.stdin.write(b"tamanho\n")
+                segundo.stdin.close()
+                # Rewritten after each answer, for as long as the second runs.
+                while segundo.poll() is None:
+                    prioridade += 1
+                    primeiro.stdin.write(b"altera %d Ana\naltera %d Ana\n" % (
+                        -prioridade, prioridade) * 2 + b"tamanho\n")
+                    primeiro.stdin.flush()
+                    self.assertEqual(primeiro.stdout.readline(), b"1 of 100\n")
+                with segundo.stdout, segundo.stderr:
+                    saida, erros = segundo.stdout.read(), segundo.stderr.read()
+                self.assertEqual((saida, erros.decode(), segundo.returncode),
+                                 (b"", f"fila_triagem: journal '{self.caminho}' is in use by "
+                                  "another console\n", 2))
+        finally:
+            primeiro.stdin.close()
+            self.assertEqual(primeiro.wait(timeout=120), 0)
+            primeiro.stdout.close()
+        feito = roda(["-d", self.caminho], b"heap\n")
+        self.assertEqual(feito.stdout.decode(), lista((prioridade, "Ana")))
+
+    def test_sobras_de_um_corte_removidas(self):
+        """Killed in the middle of a rewrite, the console leaves its new
+        file, or after the exchange the old journal under the new file's
+        name: the next start removes it."""
+        # (name, where it is killed, the journal after the kill)
+        casos = [
+            ("antes_de_renomear", "inject=flock:signal=SIGKILL:when=2", LONGO),
+            ("depois_da_troca", "inject=unlink:signal=SIGKILL:when=1", b"insere 1 Ana\n"),
+        ]
+        for nome, onde, depois in casos:
+            with self.subTest(nome):
+                self.escreve(LONGO)
+                feito, _ = self.rastreia(b"tamanho\n", ["-e", onde])
+                self.assertEqual(feito.returncode, -signal.SIGKILL)
+                self.assertEqual(self.conteudo(), depois)
+                sobras = [n for n in os.listdir(self.pasta) if n != "diario"]
+                self.assertEqual(len(sobras), 1)
+                self.assertTrue(sobras[0].startswith(prefixo_de_sobra("diario")), sobras)
+                feito = roda(["-d", self.caminho], b"tamanho\n")
+                self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+                self.assertEqual(os.listdir(self.pasta), ["diario"])
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
