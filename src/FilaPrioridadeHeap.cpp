@@ -52,9 +52,11 @@ extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int p
 #endif
 
 // Both moves walk a hole along one path: each step shifts a parent down
-// (or a child up) into the hole, and the moving entry is written once where
-// the walk stops. That is one copy per level instead of the three of a swap,
-// and leaves exactly the array that swapping level by level would.
+// (or a child up) into the hole, and return where the walk stops, which the
+// caller fills with the moving entry, once. That is one copy per level
+// instead of the three of a swap, and leaves exactly the array that swapping
+// level by level would. Only the moving entry's priority takes part, so the
+// entry itself may be anywhere outside dados[0, qtd), or not yet written.
 // They and the steps built on them are inline: at -O2, as the default build
 // and distributions compile, g++ would otherwise call them from the
 // operations, which costs a hold-model step 3 to 7 percent.
@@ -78,10 +80,9 @@ static inline int promoverElemento(FilaPrio *fp, int filho, int prio) {
 }
 
 // Moves the hole at pai down, raising its larger child while that child's
-// priority is > temp's, so temp stays above a child of equal priority; then
-// fills the hole with temp, which must lie outside dados[0, qtd).
-static inline void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp) {
-    const int prio = temp.prio;
+// priority is > prio, so an entry equal to its child stays above it.
+// Returns where the entry of priority prio belongs.
+static inline int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
     PASSO(fp, passo_inicio_descida, pai, pai, prio, prio);
     int filho = 2 * pai + 1;
     while (filho < fp->qtd) {
@@ -102,7 +103,7 @@ static inline void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp)
         pai = filho;
         filho = 2 * pai + 1;
     }
-    fp->dados[pai] = temp;
+    return pai;
 }
 
 // Fills the hole at k with temp (outside dados[0, qtd)) and restores the
@@ -110,13 +111,15 @@ static inline void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp)
 // parent, and otherwise sinks as a removal does. Only one of the two can
 // move it, since the hole's subtree is no larger than its old entry.
 static inline void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
+    int onde;
     if (k > 0 && fp->dados[(k - 1) / 2].prio <= temp.prio) {
-        fp->dados[promoverElemento(fp, k, temp.prio)] = temp;
+        onde = promoverElemento(fp, k, temp.prio);
     } else {
         if (k > 0)
             PASSO(fp, passo_fica_sob_pai, k, (k - 1) / 2, temp.prio, fp->dados[(k - 1) / 2].prio);
-        rebaixarElemento(fp, k, temp);
+        onde = rebaixarElemento(fp, k, temp.prio);
     }
+    fp->dados[onde] = temp;
 }
 
 // Takes out the entry at k, which must be in use; the last entry fills it.
@@ -191,8 +194,8 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     // rather than cut, and the caller's string is never read past its end.
     const char *fim = static_cast<const char *>(std::memchr(nome, '\0', TAMANHO_NOME_FILA));
     if (fim == nullptr) return 0;
-    // The new entry starts as a hole in the first free slot; only its
-    // priority takes part in the walk, and the name is written once, at the end.
+    // The new entry starts as a hole in the first free slot, and its name is
+    // written once, where the walk stops.
     paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade)];
     copiaCurta(novo.nome, nome, static_cast<std::size_t>(fim - nome + 1));
     novo.prio = prioridade;
