@@ -171,12 +171,12 @@ private:
 };
 
 // Two heaps written inline here, for the best a heap that leaves the queue's
-// arrays can do. They hold the queue's record, copy a name in and out as the
-// queue does (its own copy, from embutida.h, and strcpy), and insert as it
-// does, moving a hole up past every parent of priority <= the new one; so
-// they differ from the inline module in the removal alone. Each leaves
-// exactly the queue's arrays and ties: an entry sinks only below a strictly
-// larger child, the left one when both children are equal.
+// arrays can do. They hold a record laid out as the queue's, copy a name in
+// and out as the queue does (its own copy, from embutida.h, and strcpy), and
+// insert as it does, moving a hole up past every parent of priority <= the
+// new one; so they differ from the inline module in the removal alone. Each
+// leaves exactly the queue's arrays and ties: an entry sinks only below a
+// strictly larger child, the left one when both children are equal.
 template <class Descida>
 class HeapEmbutido {
 public:
