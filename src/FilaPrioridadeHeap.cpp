@@ -60,8 +60,8 @@ extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int p
 //
 // They and the steps built on them are always inline: at -O2, as the default
 // build and distributions compile, g++ weighs them by size and would call
-// them from the operations instead, which costs a hold-model step 3 to 7
-// percent, and a step on ties, where the walk stops at once, about as much.
+// them from the operations instead, which costs most steps 4 to 11 percent
+// (clang++ too inlines less when left to weigh them).
 #if defined(__GNUC__)
 #define SEMPRE_EM_LINHA inline __attribute__((always_inline))
 #else
