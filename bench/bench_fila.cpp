@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Times the queue beside std::priority_queue and beside the module's own
-// source compiled inline (embutida.h), on a matrix of workloads, and prints
-// per workload the median time per step of each and the ratios of each round.
+// Times the queue beside std::priority_queue, beside the module's own source
+// compiled inline (embutida.h), and beside two heaps written inline here that
+// leave the very same arrays, on a matrix of workloads, and prints per
+// workload the median time per step of each and the ratios of each round.
 //
 // A shared machine drifts from one moment to the next, so the contenders
 // are never timed apart: every round runs each workload on all of them one
@@ -40,6 +41,7 @@ int variante_retira_FilaPrio(FilaPrio *fp, char *nome, int *prioridade);
 int variante_consultaPrioridade_FilaPrio(const FilaPrio *fp, int *prioridade);
 int variante_alteraPrioridade_FilaPrio(FilaPrio *fp, const char *nome, int prioridade);
 int variante_removePaciente_FilaPrio(FilaPrio *fp, const char *nome);
+int variante_consultaPosicao_FilaPrio(const FilaPrio *fp, int posicao, char *nome, int *prioridade);
 }
 #endif
 
@@ -64,6 +66,7 @@ struct Operacoes {
     int (*consulta_prioridade)(const FilaPrio *, int *);
     int (*altera)(FilaPrio *, const char *, int);
     int (*remove_paciente)(FilaPrio *, const char *);
+    int (*posicao)(const FilaPrio *, int, char *, int *);
 };
 
 constexpr Operacoes modulo{cria_FilaPrio,
@@ -72,14 +75,16 @@ constexpr Operacoes modulo{cria_FilaPrio,
                            retira_FilaPrio,
                            consultaPrioridade_FilaPrio,
                            alteraPrioridade_FilaPrio,
-                           removePaciente_FilaPrio};
+                           removePaciente_FilaPrio,
+                           consultaPosicao_FilaPrio};
 constexpr Operacoes embutida{embutida_cria_FilaPrio,
                              embutida_libera_FilaPrio,
                              embutida_insere_FilaPrio,
                              embutida_retira_FilaPrio,
                              embutida_consultaPrioridade_FilaPrio,
                              embutida_alteraPrioridade_FilaPrio,
-                             embutida_removePaciente_FilaPrio};
+                             embutida_removePaciente_FilaPrio,
+                             embutida_consultaPosicao_FilaPrio};
 #ifdef FILAPRIO_VARIANTE
 constexpr Operacoes variante{variante_cria_FilaPrio,
                              variante_libera_FilaPrio,
@@ -87,7 +92,8 @@ constexpr Operacoes variante{variante_cria_FilaPrio,
                              variante_retira_FilaPrio,
                              variante_consultaPrioridade_FilaPrio,
                              variante_alteraPrioridade_FilaPrio,
-                             variante_removePaciente_FilaPrio};
+                             variante_removePaciente_FilaPrio,
+                             variante_consultaPosicao_FilaPrio};
 #endif
 
 // A queue made by cria_FilaPrio, of the library or of a copy of its code;
@@ -96,6 +102,7 @@ template <const Operacoes &op>
 class ComModulo {
 public:
     static constexpr bool por_nome = true;
+    static constexpr bool mesmos_empates = true;
 
     ComModulo() : fp_(op.cria()) {
         if (fp_ == nullptr) std::abort();
@@ -115,6 +122,12 @@ public:
     }
     void altera(const char *nome, int prio) { op.altera(fp_, nome, prio); }
     void remove_paciente(const char *nome) { op.remove_paciente(fp_, nome); }
+    // Every entry in use, in array order.
+    template <class Visita>
+    void percorre(Visita visita) const {
+        Frente e;
+        for (int i = 0; op.posicao(fp_, i, e.nome, &e.prio) == 1; i++) visita(e);
+    }
 
 private:
     FilaPrio *fp_;
@@ -125,6 +138,8 @@ private:
 class ComPadrao {
 public:
     static constexpr bool por_nome = false;  // it has no operation by name
+    // Its insertion stops below an equal parent, so ties leave in another order.
+    static constexpr bool mesmos_empates = false;
 
     ComPadrao() : fila_(PorPrioridade(), reservado()) {}
 
@@ -155,6 +170,95 @@ private:
     std::priority_queue<Frente, std::vector<Frente>, PorPrioridade> fila_;
 };
 
+// Two heaps written inline here, for the best a heap that leaves the queue's
+// arrays can do. They hold a record laid out as the queue's, copy a name in
+// and out as the queue does (its own copy, from embutida.h, and strcpy), and
+// insert as it does, moving a hole up past every parent of priority <= the
+// new one; so they differ from the inline module in the removal alone. Each
+// leaves exactly the queue's arrays and ties: an entry sinks only below a
+// strictly larger child, the left one when both children are equal.
+template <class Descida>
+class HeapEmbutido {
+public:
+    static constexpr bool por_nome = false;
+    static constexpr bool mesmos_empates = true;
+
+    HeapEmbutido() : r_(std::make_unique<Registro>()) { r_->qtd = 0; }
+
+    void insere(const char *nome, int prio) {
+        if (r_->qtd == capacidade) return;
+        const char *fim = static_cast<const char *>(std::memchr(nome, '\0', sizeof(Frente::nome)));
+        if (fim == nullptr) return;
+        Frente *d = r_->dados;
+        int k = r_->qtd;
+        while (k > 0 && d[(k - 1) / 2].prio <= prio) {
+            d[k] = d[(k - 1) / 2];
+            k = (k - 1) / 2;
+        }
+        copiaCurta(d[k].nome, nome, static_cast<std::size_t>(fim - nome + 1));
+        d[k].prio = prio;
+        r_->qtd++;
+    }
+    bool retira(Frente &f, bool com_prioridade) {
+        if (r_->qtd == 0) return false;
+        std::strcpy(f.nome, r_->dados[0].nome);
+        if (com_prioridade) f.prio = r_->dados[0].prio;
+        const int n = --r_->qtd;
+        if (n > 0) Descida::desce(r_->dados, n, r_->dados[n]);
+        return true;
+    }
+    template <class Visita>
+    void percorre(Visita visita) const {
+        for (int i = 0; i < r_->qtd; i++) visita(r_->dados[i]);
+    }
+
+private:
+    struct Registro {
+        int qtd;
+        Frente dados[capacidade];
+    };
+    std::unique_ptr<Registro> r_;
+};
+
+// The textbook removal: the hole at the root goes down while the larger
+// child is strictly above the entry that fills it, and the larger child is
+// chosen with a branch. d[n] is that entry, outside d[0, n).
+struct DescidaClassica {
+    static void desce(Frente *d, int n, const Frente &ultima) {
+        int pai = 0, filho = 1;
+        while (filho < n) {
+            if (filho + 1 < n && d[filho + 1].prio > d[filho].prio) filho++;
+            if (ultima.prio >= d[filho].prio) break;
+            d[pai] = d[filho];
+            pai = filho;
+            filho = 2 * pai + 1;
+        }
+        d[pai] = ultima;
+    }
+};
+
+// The bottom-up removal, as std::priority_queue's: the hole goes down to a
+// leaf along the larger children without looking at the entry that fills
+// it, then that entry climbs back past every parent of priority <= its own,
+// which stops it where the textbook walk would have. The child is taken as
+// 0 or 1, since here nothing else waits on the comparison.
+struct DescidaDeBaixoParaCima {
+    static void desce(Frente *d, int n, const Frente &ultima) {
+        int pai = 0, filho = 1;
+        while (filho < n) {
+            if (filho + 1 < n) filho += d[filho + 1].prio > d[filho].prio;
+            d[pai] = d[filho];
+            pai = filho;
+            filho = 2 * pai + 1;
+        }
+        while (pai > 0 && d[(pai - 1) / 2].prio <= ultima.prio) {
+            d[pai] = d[(pai - 1) / 2];
+            pai = (pai - 1) / 2;
+        }
+        d[pai] = ultima;
+    }
+};
+
 enum class Forma {
     retencao,     // steady state: each new priority is the removed one minus a random amount,
                   // uniform on [0, 2^16]
@@ -164,6 +268,8 @@ enum class Forma {
     niveis,       // steady state: four priority levels
     iguais,       // steady state: every priority equal
     crescentes,   // steady state: every new priority above all held ones
+    aleatorias,   // steady state: every priority uniform on [-10^9, 10^9], so that the queue
+                  // soon holds the smallest seen and nearly every new one climbs to the root
     encher,       // an empty queue filled to 100, per insertion
     esvaziar,     // a full queue drained, per removal handing back the front
     altera,       // by name: a held patient's priority changed as the hold model draws it
@@ -182,6 +288,7 @@ constexpr Carga cargas[] = {{"hold model", Forma::retencao},
                             {"4 priority levels", Forma::niveis},
                             {"all priorities equal", Forma::iguais},
                             {"ever-rising priorities", Forma::crescentes},
+                            {"uniformly random priorities", Forma::aleatorias},
                             {"filling an empty queue", Forma::encher},
                             {"draining a full queue", Forma::esvaziar},
                             {"alteraPrioridade_FilaPrio", Forma::altera},
@@ -284,13 +391,26 @@ double ns_desde(Relogio::time_point inicio) {
     return std::chrono::duration<double, std::nano>(Relogio::now() - inicio).count();
 }
 
-// The result of one timed run: nanoseconds per step, and the sum of every
+// The result of one timed run: nanoseconds per step; the sum of every
 // priority that left, when they were read, which must be the same for every
-// contender.
+// contender; and in the untimed round, a digest of every entry that left, in
+// order, and of the array left at the end, which must be the same for every
+// contender that breaks ties as the queue does.
 struct Medida {
     double ns;
     long long soma;
+    std::uint64_t marca;
 };
+
+// Folds an entry, its name up to the terminator and its priority, into a
+// digest (FNV-1a), so that one entry out of place or out of turn shows.
+void anota(std::uint64_t &marca, const Frente &e) {
+    const auto mistura = [&](unsigned char byte) { marca = (marca ^ byte) * 0x100000001b3u; };
+    for (const char *c = e.nome; *c != '\0'; c++) mistura(static_cast<unsigned char>(*c));
+    mistura(0);
+    for (int i = 0; i < 4; i++)
+        mistura(static_cast<unsigned char>(static_cast<unsigned>(e.prio) >> 8 * i));
+}
 
 // Makes the compiler treat every byte of valor as read: the inlined
 // contenders would otherwise copy out only the bytes the benchmark looks at.
@@ -302,15 +422,16 @@ inline void consome(T &valor) {
 // A step removes the front, handing back its name, and inserts a patient;
 // it hands back the front's priority too where the next priority depends on
 // it, and in the untimed round that checks the contenders against each
-// other. By name, a step reads the front's priority, from which the new one
-// is drawn, and changes, or takes out and puts back, a held patient.
+// other (conferindo), which also takes the digest. By name, a step reads the
+// front's priority, from which the new one is drawn, and changes, or takes
+// out and puts back, a held patient.
 // Flattened, so that the inline copy of the module is inlined whole into
 // the loop, as a caller compiled with it would have it; the library's calls
 // stay calls, and std::priority_queue is inlined either way.
-template <class Fila>
-[[gnu::flatten]] Medida mede(const Carga &carga, const Dados &d, bool confere) {
+template <class Fila, bool conferindo>
+[[gnu::flatten]] Medida mede(const Carga &carga, const Dados &d) {
     if constexpr (!Fila::por_nome) {
-        if (por_nome(carga)) return {std::numeric_limits<double>::quiet_NaN(), 0};
+        if (por_nome(carga)) return {std::numeric_limits<double>::quiet_NaN(), 0, 0};
     }
     Fila fila;
     // Off the stack, like the queues: the stack moves from run to run, and
@@ -319,8 +440,20 @@ template <class Fila>
     Frente &f = *buffer;
     f.prio = 0;
     const bool retencao = ::retencao(carga.forma);
-    const bool com_prioridade = confere || retencao;
+    const bool com_prioridade = conferindo || retencao;
     long long soma = 0;
+    std::uint64_t marca = 0xcbf29ce484222325u;
+    const auto saiu = [&]() {
+        consome(f);
+        soma += f.prio;
+        if constexpr (conferindo) anota(marca, f);
+    };
+    // The digest ends with the array left, where the ties are the queue's.
+    const auto termina = [&](double ns) {
+        if constexpr (conferindo && Fila::mesmos_empates)
+            fila.percorre([&](const Frente &e) { anota(marca, e); });
+        return Medida{ns, soma, marca};
+    };
     const std::size_t passos = d.tabela.size();
     // The first tenth of the steps runs untimed, so that the timed ones find
     // this contender's code and data warm, whatever ran before it.
@@ -336,13 +469,10 @@ template <class Fila>
             for (int k = 0; k < capacidade; k++, s++) fila.insere(d.nome(s), d.tabela[s]);
             if (medindo && enchendo) ns += ns_desde(inicio);
             inicio = Relogio::now();
-            while (fila.retira(f, com_prioridade)) {
-                consome(f);
-                soma += f.prio;
-            }
+            while (fila.retira(f, com_prioridade)) saiu();
             if (medindo && !enchendo) ns += ns_desde(inicio);
         }
-        return {ns / static_cast<double>(passos / capacidade * capacidade - aquecimento), soma};
+        return termina(ns / static_cast<double>(passos / capacidade * capacidade - aquecimento));
     }
 
     for (int i = 0; i < capacidade; i++) fila.insere(d.nome(i), d.iniciais[i]);
@@ -352,7 +482,7 @@ template <class Fila>
         for (std::size_t s = 0; s < aquecimento; s++) passo(s);
         const Relogio::time_point inicio = Relogio::now();
         for (std::size_t s = aquecimento; s < passos; s++) passo(s);
-        return Medida{ns_desde(inicio) / static_cast<double>(passos - aquecimento), soma};
+        return termina(ns_desde(inicio) / static_cast<double>(passos - aquecimento));
     };
     if constexpr (Fila::por_nome) {
         if (por_nome(carga)) {
@@ -371,23 +501,32 @@ template <class Fila>
     }
     return corre([&](std::size_t s) {
         fila.retira(f, com_prioridade);
-        consome(f);
-        soma += f.prio;
+        saiu();
         fila.insere(d.nome(s), retencao ? f.prio - d.tabela[s] : d.tabela[s]);
     });
 }
 
 struct Concorrente {
     const char *nome;
-    Medida (*mede)(const Carga &, const Dados &, bool);
+    Medida (*mede)(const Carga &, const Dados &);
+    Medida (*confere)(const Carga &, const Dados &);
+    bool mesmos_empates;
+    bool heap;  // one of the heaps written here, of which the best is the mark to beat
 };
 
+template <class Fila>
+constexpr Concorrente concorrente(const char *nome, bool heap = false) {
+    return {nome, mede<Fila, false>, mede<Fila, true>, Fila::mesmos_empates, heap};
+}
+
 const std::vector<Concorrente> concorrentes = {
-    {"fila", mede<ComModulo<modulo>>},
-    {"padrao", mede<ComPadrao>},
-    {"embutida", mede<ComModulo<embutida>>},
+    concorrente<ComModulo<modulo>>("fila"),
+    concorrente<ComPadrao>("padrao"),
+    concorrente<ComModulo<embutida>>("embutida"),
+    concorrente<HeapEmbutido<DescidaClassica>>("classico", true),
+    concorrente<HeapEmbutido<DescidaDeBaixoParaCima>>("baixo_cima", true),
 #ifdef FILAPRIO_VARIANTE
-    {"variante", mede<ComModulo<variante>>},
+    concorrente<ComModulo<variante>>("variante"),
 #endif
 };
 
@@ -399,8 +538,12 @@ double mediana(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The denominator that stands for the best of the heaps written here: per
+// workload, the one of lower median time.
+constexpr std::size_t melhor_heap = std::numeric_limits<std::size_t>::max();
+
 struct Razao {
-    std::size_t numerador, denominador;  // indices into concorrentes
+    std::size_t numerador, denominador;  // indices into concorrentes, or melhor_heap
 };
 
 }  // namespace
@@ -417,19 +560,23 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    std::vector<Razao> razoes = {{0, 1}, {0, 2}};
+    std::vector<Razao> razoes = {{0, 1}, {0, 2}, {0, melhor_heap}};
 #ifdef FILAPRIO_VARIANTE
-    razoes.push_back({3, 0});
+    const std::size_t v = concorrentes.size() - 1;
+    razoes.insert(razoes.end(), {{v, 0}, {v, 1}, {v, melhor_heap}});
 #endif
     const std::size_t n = concorrentes.size();
+    const auto nome_de = [](std::size_t k) {
+        return k == melhor_heap ? "heap" : concorrentes[k].nome;
+    };
 
     std::printf("# compiler\t%s\n", __VERSION__);
     std::printf("workload\tnames");
     for (const Concorrente &c : concorrentes) std::printf("\t%s_ns", c.nome);
+    std::printf("\theap");
     for (const Razao &r : razoes) {
         for (const char *q : {"med", "min", "max"})
-            std::printf("\t%s/%s_%s", concorrentes[r.numerador].nome,
-                        concorrentes[r.denominador].nome, q);
+            std::printf("\t%s/%s_%s", nome_de(r.numerador), nome_de(r.denominador), q);
     }
     std::printf("\n");
 
@@ -439,7 +586,7 @@ int main(int argc, char **argv) {
         const Carga &carga;
         const Nomes &nomes;
         Dados dados;
-        std::vector<std::vector<double>> tempos, proporcoes;
+        std::vector<std::vector<double>> tempos;  // per contender, per round
     };
     std::vector<Linha> linhas;
     unsigned semente = 1;
@@ -448,12 +595,12 @@ int main(int argc, char **argv) {
             // By name, the held names must be distinct: 12 letters only.
             if (por_nome(carga) && nome.minimo != nome.maximo) continue;
             linhas.push_back({carga, nome, prepara(carga, nome, passos, semente++),
-                              std::vector<std::vector<double>>(n),
-                              std::vector<std::vector<double>>(razoes.size())});
+                              std::vector<std::vector<double>>(n)});
         }
     }
     // One untimed round first, to warm caches and branch predictors and to
-    // see that every contender takes out the same priorities.
+    // see that every contender takes out the same entries and leaves the
+    // same array.
     for (int rodada = -1; rodada < rodadas; rodada++) {
         // Each round starts with the next contender, and every n rounds
         // the order runs backwards.
@@ -463,12 +610,18 @@ int main(int argc, char **argv) {
             for (std::size_t k = 0; k < n; k++) {
                 const std::size_t deslocado = (k + volta) % n;
                 const std::size_t j = volta / n % 2 ? n - 1 - deslocado : deslocado;
-                m[j] = concorrentes[j].mede(linha.carga, linha.dados, rodada < 0);
+                const Concorrente &c = concorrentes[j];
+                m[j] = rodada < 0 ? c.confere(linha.carga, linha.dados)
+                                  : c.mede(linha.carga, linha.dados);
             }
             for (std::size_t k = 1; k < n; k++) {
-                if (!std::isnan(m[k].ns) && m[k].soma != m[0].soma) {
-                    std::fprintf(stderr, "%s: %s and %s took out different priorities\n",
-                                 linha.carga.nome, concorrentes[0].nome, concorrentes[k].nome);
+                if (std::isnan(m[k].ns)) continue;
+                const bool mesmas_entradas =
+                    !concorrentes[k].mesmos_empates || m[k].marca == m[0].marca;
+                if (m[k].soma != m[0].soma || !mesmas_entradas) {
+                    std::fprintf(stderr, "%s: %s and %s took out different %s\n", linha.carga.nome,
+                                 concorrentes[0].nome, concorrentes[k].nome,
+                                 m[k].soma != m[0].soma ? "priorities" : "entries or arrays");
                     return 1;
                 }
             }
@@ -476,17 +629,28 @@ int main(int argc, char **argv) {
             for (std::size_t k = 0; k < n; k++) {
                 if (!std::isnan(m[k].ns)) linha.tempos[k].push_back(m[k].ns);
             }
-            for (std::size_t r = 0; r < razoes.size(); r++) {
-                const double razao = m[razoes[r].numerador].ns / m[razoes[r].denominador].ns;
-                if (!std::isnan(razao)) linha.proporcoes[r].push_back(razao);
-            }
         }
     }
 
     for (const Linha &linha : linhas) {
         std::printf("%s\t%s", linha.carga.nome, linha.nomes.nome);
         for (const auto &t : linha.tempos) std::printf("\t%.2f", mediana(t));
-        for (const auto &p : linha.proporcoes) {
+        std::size_t melhor = melhor_heap;
+        for (std::size_t k = 0; k < n; k++) {
+            if (!concorrentes[k].heap || linha.tempos[k].empty()) continue;
+            if (melhor == melhor_heap || mediana(linha.tempos[k]) < mediana(linha.tempos[melhor]))
+                melhor = k;
+        }
+        std::printf("\t%s", melhor == melhor_heap ? "-" : concorrentes[melhor].nome);
+        for (const Razao &r : razoes) {
+            const std::size_t de = r.denominador == melhor_heap ? melhor : r.denominador;
+            // Every contender that ran this workload ran it in every round:
+            // the times of one round sit at the same index.
+            std::vector<double> p;
+            if (de != melhor_heap) {
+                const auto &a = linha.tempos[r.numerador], &b = linha.tempos[de];
+                for (std::size_t i = 0; i < a.size() && i < b.size(); i++) p.push_back(a[i] / b[i]);
+            }
             if (p.empty()) {
                 std::printf("\tnan\tnan\tnan");
                 continue;

@@ -41,17 +41,26 @@ struct fila_prioridade {
 #endif
 
 // Both moves walk a hole along one path: each step shifts a parent down
-// (or a child up) into the hole, and the moving entry is written once where
-// the walk stops. That is one copy per level instead of the three of a swap,
-// and leaves exactly the array that swapping level by level would.
-// They and the steps built on them are inline: at -O2, as the default build
-// and distributions compile, g++ would otherwise call them from the
-// operations, which costs a hold-model step 3 to 7 percent.
+// (or a child up) into the hole, and return where the walk stops, which the
+// caller fills with the moving entry, once. That is one copy per level
+// instead of the three of a swap, and leaves exactly the array that swapping
+// level by level would. Only the moving entry's priority takes part, so the
+// entry itself may be anywhere outside dados[0, qtd), or not yet written.
+//
+// They and the steps built on them are always inline: at -O2, as the default
+// build and distributions compile, g++ weighs them by size and would call
+// them from the operations instead, which costs most steps 4 to 11 percent
+// (clang++ too inlines less when left to weigh them).
+#if defined(__GNUC__)
+#define SEMPRE_EM_LINHA inline __attribute__((always_inline))
+#else
+#define SEMPRE_EM_LINHA inline
+#endif
 
 // Moves the hole at filho up past every parent whose priority is <= prio,
 // so an entry equal to its parent rises above it. Returns where the entry
 // of priority prio belongs.
-static inline int promoverElemento(FilaPrio *fp, int filho, int prio) {
+static SEMPRE_EM_LINHA int promoverElemento(FilaPrio *fp, int filho, int prio) {
     PASSO(fp, passo_inicio_subida, filho, filho, prio, prio);
     while (filho > 0) {
         const int pai = (filho - 1) / 2;
@@ -66,50 +75,86 @@ static inline int promoverElemento(FilaPrio *fp, int filho, int prio) {
     return filho;
 }
 
-// Moves the hole at pai down, raising its larger child while that child's
-// priority is > temp's, so temp stays above a child of equal priority; then
-// fills the hole with temp, which must lie outside dados[0, qtd).
-static inline void rebaixarElemento(FilaPrio *fp, int pai, const paciente &temp) {
-    const int prio = temp.prio;
-    PASSO(fp, passo_inicio_descida, pai, pai, prio, prio);
-    int filho = 2 * pai + 1;
-    while (filho < fp->qtd) {
-        // The right child, when in use, wins only when strictly larger, so
-        // ties go left. Added as 0 or 1 rather than branched on: with random
-        // priorities that branch would be mispredicted half the time.
-        if (filho + 1 < fp->qtd) {
-            PASSO(fp, passo_escolhe_filho, filho, filho + 1, fp->dados[filho].prio,
-                  fp->dados[filho + 1].prio);
-            filho += fp->dados[filho + 1].prio > fp->dados[filho].prio;
-        }
-        if (prio >= fp->dados[filho].prio) {
-            PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, fp->dados[filho].prio);
-            break;
-        }
-        PASSO(fp, passo_desce, pai, filho, prio, fp->dados[filho].prio);
-        fp->dados[pai] = fp->dados[filho];
-        pai = filho;
-        filho = 2 * pai + 1;
+// One level of the walk down from the hole at pai, whose children a and b
+// are both in use, with pa and pb their priorities: the right child wins
+// only when strictly larger, so ties go left, and it is added as 0 or 1
+// rather than branched on, since with random priorities that branch would
+// be mispredicted half the time. When the winner's priority is > prio it
+// goes up into the hole, and the hole is then where it was; otherwise the
+// walk is over. Returns whether it goes on.
+static SEMPRE_EM_LINHA bool desceUmNivel(FilaPrio *fp, int &pai, int prio, int pa, int pb) {
+    const int a = 2 * pai + 1;
+    PASSO(fp, passo_escolhe_filho, a, a + 1, pa, pb);
+    const bool direita = pb > pa;
+    const int filho = a + direita;
+    const int maior = direita ? pb : pa;
+    if (prio >= maior) {
+        PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, maior);
+        return false;
     }
-    fp->dados[pai] = temp;
+    PASSO(fp, passo_desce, pai, filho, prio, maior);
+    fp->dados[pai] = fp->dados[filho];
+    pai = filho;
+    return true;
+}
+
+// Moves the hole at pai down, raising its larger child while that child's
+// priority is > prio, so an entry equal to its child stays above it.
+// Returns where the entry of priority prio belongs.
+static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
+    PASSO(fp, passo_inicio_descida, pai, pai, prio, prio);
+    const paciente *d = fp->dados;
+    const int qtd = fp->qtd;
+    // The first level alone: on ties the walk stops there, and reads no more.
+    if (2 * pai + 2 < qtd && !desceUmNivel(fp, pai, prio, d[2 * pai + 1].prio, d[2 * pai + 2].prio))
+        return pai;
+    // Then two levels a turn while all four grandchildren are in use: their
+    // priorities are read with the children's, before either choice, so the
+    // second choice waits on no load.
+    while (4 * pai + 6 < qtd) {
+        const int primeiro = 2 * pai + 1;
+        const int n0 = d[2 * primeiro + 1].prio, n1 = d[2 * primeiro + 2].prio;
+        const int n2 = d[2 * primeiro + 3].prio, n3 = d[2 * primeiro + 4].prio;
+        if (!desceUmNivel(fp, pai, prio, d[primeiro].prio, d[primeiro + 1].prio)) return pai;
+        const bool direita = pai != primeiro;
+        if (!desceUmNivel(fp, pai, prio, direita ? n2 : n0, direita ? n3 : n1)) return pai;
+    }
+    // The last levels, where a child may be missing.
+    for (int filho = 2 * pai + 1; filho < qtd; filho = 2 * pai + 1) {
+        if (filho + 1 < qtd) {
+            if (!desceUmNivel(fp, pai, prio, d[filho].prio, d[filho + 1].prio)) break;
+        } else {
+            // A lone left child, at the end of the array.
+            if (prio >= d[filho].prio) {
+                PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, d[filho].prio);
+                break;
+            }
+            PASSO(fp, passo_desce, pai, filho, prio, d[filho].prio);
+            fp->dados[pai] = fp->dados[filho];
+            pai = filho;
+        }
+    }
+    return pai;
 }
 
 // Fills the hole at k with temp (outside dados[0, qtd)) and restores the
 // rule from there: temp rises as an insertion does when it is >= its new
 // parent, and otherwise sinks as a removal does. Only one of the two can
 // move it, since the hole's subtree is no larger than its old entry.
-static inline void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
+static SEMPRE_EM_LINHA void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
+    int onde;
     if (k > 0 && fp->dados[(k - 1) / 2].prio <= temp.prio) {
-        fp->dados[promoverElemento(fp, k, temp.prio)] = temp;
+        onde = promoverElemento(fp, k, temp.prio);
     } else {
         if (k > 0)
             PASSO(fp, passo_fica_sob_pai, k, (k - 1) / 2, temp.prio, fp->dados[(k - 1) / 2].prio);
-        rebaixarElemento(fp, k, temp);
+        onde = rebaixarElemento(fp, k, temp.prio);
     }
+    fp->dados[onde] = temp;
 }
 
 // Takes out the entry at k, which must be in use; the last entry fills it.
-static inline void retiraDaPosicao(FilaPrio *fp, int k) {
+static SEMPRE_EM_LINHA void retiraDaPosicao(FilaPrio *fp, int k) {
     fp->qtd--;
     if (k < fp->qtd) recolocaElemento(fp, k, fp->dados[fp->qtd]);
 }
@@ -180,8 +225,8 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     // rather than cut, and the caller's string is never read past its end.
     const char *fim = static_cast<const char *>(std::memchr(nome, '\0', TAMANHO_NOME_FILA));
     if (fim == nullptr) return 0;
-    // The new entry starts as a hole in the first free slot; only its
-    // priority takes part in the walk, and the name is written once, at the end.
+    // The new entry starts as a hole in the first free slot, and its name is
+    // written once, where the walk stops.
     paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade)];
     copiaCurta(novo.nome, nome, static_cast<std::size_t>(fim - nome + 1));
     novo.prio = prioridade;

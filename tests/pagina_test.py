@@ -617,6 +617,30 @@ class Passos(Base):
             [...document.querySelectorAll('#array li.movendo')].map(l =>
                 [...l.parentNode.children].indexOf(l))].flat()""")
 
+    # The module's reports alone, for walks the cases above do not take:
+    # long enough to be read two levels a turn, on fifteen entries inserted
+    # from 15 down to 1 (A to O), each at its own slot, where the reports are
+    # those of a walk one level a turn and end at the first comparison that
+    # stops it; and a stop above a right child, strictly larger than the left.
+    QUINZE = [f"insere {15 - i} {chr(ord('A') + i)}" for i in range(15)]
+    RELATOS = [
+        ("a removal down to the fourth level", QUINZE + ["retira"],
+         [[4, 0, 0, 1, 1], [5, 1, 2, 14, 13], [6, 0, 1, 1, 14], [5, 3, 4, 12, 11],
+          [6, 1, 3, 1, 12], [5, 7, 8, 8, 7], [6, 3, 7, 1, 8]]),
+        ("an alteration that stops on the second level of a turn", QUINZE + ["altera 9 A"],
+         [[4, 0, 0, 9, 9], [5, 1, 2, 14, 13], [6, 0, 1, 9, 14], [5, 3, 4, 12, 11],
+          [6, 1, 3, 9, 12], [5, 7, 8, 8, 7], [7, 3, 7, 9, 8]]),
+        ("a stop above the right child", ["insere 9 X", "insere 4 L", "insere 6 R", "altera 7 X"],
+         [[4, 0, 0, 7, 7], [5, 1, 2, 4, 6], [7, 0, 2, 7, 6]]),
+    ]
+
+    def test_relatos_de_descidas_longas_e_a_direita(self):
+        for nome, linhas, relatos in self.RELATOS:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita(*linhas)
+                self.assertEqual(self.js("return fila.passosDoModulo()"), relatos)
+
     def test_mudancas_sem_movimento(self):
         for nome, linhas, relatos, palavras in self.SEM_MOVIMENTO:
             with self.subTest(nome):
