@@ -15,6 +15,10 @@
 #include "FilaPrioridadeHeap.h"
 #include "diario.h"
 
+// Longer lines are refused; their excess is read and dropped, so memory
+// stays bounded whatever comes in.
+constexpr std::size_t maior_linha = 1024;
+
 // A journal is rewritten, as one insere a waiting patient, when it holds
 // more than four lines per patient waiting plus this many.
 constexpr std::uint64_t folga_do_diario = 64;
@@ -116,5 +120,10 @@ bool escreve_arvore(const FilaPrio *fp, std::FILE *saida);
 // character written as \xNN, so that the message reads one way and nothing
 // read can steer the terminal that shows it.
 std::string cita(std::string_view palavra);
+
+// The journal that rebuilds fp's array exactly: one insere per waiting
+// patient. Replayed first, on a queue of its own; "" when it does not give
+// the same array, and so is not to be used.
+std::string diario_curto(const FilaPrio *fp);
 
 #endif

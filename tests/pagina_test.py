@@ -105,6 +105,12 @@ class Base(unittest.TestCase):
             campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
                                                             cancelable: true}));""", ident, texto)
 
+    def quadro(self):
+        """Waits for the next frame to be drawn, after which the tree's box
+        has been scrolled to the move."""
+        NAVEGADOR.execute_async_script(
+            "const feito = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(feito))")
+
     def espera_roteiro(self):
         WebDriverWait(NAVEGADOR, 20).until(
             lambda n: n.execute_script("return document.body.dataset.roteiro !== '1'"))
@@ -270,7 +276,8 @@ class Comportamento(Base):
              "fila_triagem: line 1: name holds a control character\n", ""),
             ("a CR pasted in the name", "nome", "A\rB", [],
              "fila_triagem: line 1: name holds a control character\n", ""),
-            ("refusals numbered", "comando", "insere 5 Ana\nxyz\n\nabc", [[5, "Ana"]],
+            ("refusals numbered, every one shown", "comando", "insere 5 Ana\nxyz\n\nabc", [[5, "Ana"]],
+             "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n"
              "fila_triagem: line 4: unknown command 'abc'; ajuda lists them\n", ""),
             ("one line is not a script", "comando", "insere 5 Ana", [], "", ""),
             ("sai ends the script", "comando", "insere 1 A\nsai\ninsere 2 B\ninsere 3 C", [[1, "A"]], "",
@@ -321,7 +328,8 @@ class Comportamento(Base):
                     self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
                 elif nome == "another script":
                     self.espera_roteiro()
-                    self.assertEqual(self.texto("recusa"), "")
+                    self.assertEqual(self.texto("recusa"),
+                                     "fila_triagem: line 5: unknown command 'abc'; ajuda lists them\n")
                     self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"], [0, "Z"]])
                     self.assertEqual(self.texto("estado"), "state 4 of 4")
                 elif nome == "insere":
@@ -335,10 +343,13 @@ class Comportamento(Base):
 
     def test_roteiro_colado_anima_cada_linha_por_sua_vez(self):
         self.js("document.getElementById('velocidade').value = 10")
+        # Paused as it is pasted, whatever the machine's pace: B's rise is
+        # being played, and C waits for it.
         self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C")
-        # B's rise is being played: C waits for it.
+        self.js("document.getElementById('toca').click()")
         self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
         self.assertEqual(self.texto("onde"), "move 0 of 1")
+        clica("toca")
         self.espera_roteiro()
         self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
         self.assertEqual(self.texto("estado"), "state 3 of 3")
@@ -604,15 +615,24 @@ class Passos(Base):
         self.assertEqual(self.js("return fila.passosDoModulo()"), [])
 
     def test_uma_listagem_mantem_o_desenho(self):
-        """A line that changes nothing drawn keeps the tree's elements; a
-        change draws them anew."""
+        """A line that changes nothing drawn keeps the tree's elements as
+        they were; a change writes only the nodes whose entry changed."""
         self.digita("insere 2 A", "insere 1 B")
-        for linhas, mantido in [(["lista", "heap", "consulta", "xyz"], True), (["insere 0 C"], False)]:
+        for linhas, mudados in [(["lista", "heap", "consulta", "xyz"], []), (["insere 0 C"], ["2"]),
+                                (["altera 3 B"], ["1"])]:
             with self.subTest(linhas):
-                self.js("document.querySelector('#arvore g.no').dataset.marca = '1'")
+                self.js("""window.mudados = new Set();
+                    window.observador = new MutationObserver((ms) => ms.forEach((m) => {
+                      const g = (m.target.nodeType === 1 ? m.target : m.target.parentNode).closest('g.no');
+                      if (g) mudados.add(g.dataset.posicao); }));
+                    observador.observe(document.getElementById('arvore'),
+                      {subtree: true, childList: true, characterData: true, attributes: true});""")
                 self.digita(*linhas)
-                self.assertEqual(self.js("return document.querySelector('#arvore g.no').dataset.marca === '1'"),
-                                 mantido)
+                self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"), mudados)
+        # B's rise, at its first move, then at its last.
+        self.assertEqual(self.arvore(), [[0, 2, "A"], [1, 3, "B"], [2, 0, "C"]])
+        clica("pula")
+        self.assertEqual(self.arvore(), [[0, 3, "B"], [1, 2, "A"], [2, 0, "C"]])
 
     def test_toca_pausa_e_velocidade(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
@@ -871,6 +891,7 @@ class Legibilidade(Base):
                         self.digita(linha)
                         fora = []
                         while True:
+                            self.quadro()
                             fora += self.js("""const c = document.getElementById('caixa-arvore').getBoundingClientRect();
                                 return [...document.querySelectorAll('#arvore g.no.movendo')].filter(g => {
                                   const r = g.getBoundingClientRect();
@@ -906,7 +927,7 @@ class Legibilidade(Base):
                 self.digita(f"insere 5 {nome}")
                 no = self.js("""const g = document.querySelector('#arvore g.no');
                     return [g.querySelector('text.nome').textContent, g.querySelector('title').textContent]""")
-                self.assertEqual(no, [no_no, f"[0] 5 {nome}"])
+                self.assertEqual(no, [no_no, f"[0] 5 \u2068{nome}\u2069"])
                 self.assertEqual(self.js("return document.querySelector('#array li').textContent"),
                                  f"0: 5 {nome}")
 
@@ -1039,7 +1060,8 @@ class ParaTodos(Base):
             vistos.append((linha, self.texto("anuncio")))
         self.assertEqual(vistos, casos)
         self.cola("comando", "xyz\nabc\nqwe")
-        self.assertEqual(self.texto("anuncio"), "fila_triagem: line 10: unknown command 'qwe'; ajuda lists them")
+        self.assertEqual(self.texto("anuncio"),
+                         "3 refusals, the first: fila_triagem: line 8: unknown command 'xyz'; ajuda lists them")
 
     def test_axe_sem_violacoes(self):
         with open(AXE, encoding="utf-8") as f:

@@ -109,6 +109,22 @@ EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const Passo *pagina_passos() { return console->passos; }
 EMSCRIPTEN_KEEPALIVE int pagina_total_passos() { return console->total_passos; }
 
+// The longest line the console takes. The page cuts a longer line a little
+// past it before copying it in: cut, it is refused as the whole would be,
+// and a line of megabytes never has to fit in the module's memory.
+EMSCRIPTEN_KEEPALIVE int pagina_maior_linha() { return static_cast<int>(maior_linha); }
+
+// The queue as the short journal of inserts that rebuilds its array
+// exactly, for the page to rebuild a state from without replaying every
+// line before it: its length, read through pagina_texto, or -1 when the
+// queue cannot be rebuilt that way.
+EMSCRIPTEN_KEEPALIVE int pagina_ponto() {
+    console->texto = diario_curto(console->triagem.fila());
+    if (console->texto.empty() && tamanho_FilaPrio(console->triagem.fila()) > 0) return -1;
+    return static_cast<int>(console->texto.size());
+}
+EMSCRIPTEN_KEEPALIVE const char *pagina_texto() { return console->texto.data(); }
+
 EMSCRIPTEN_KEEPALIVE const FilaPrio *pagina_fila() { return console->triagem.fila(); }
 
 // The calling order, as lista writes it, and the tree, as arvore draws it.
