@@ -14,13 +14,17 @@ save the documentation's screenshots in, if set).
     python3 tests/pagina_test.py [-v]
 """
 
+import base64
+import hashlib
 import os
+import re
 import sys
 import time
 import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -1081,6 +1085,365 @@ class ParaTodos(Base):
                           [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
                     self.assertEqual(violacoes, [])
             tela_normal()
+
+
+RELOGIO_FALSO = """
+    // The page's timers held until the test runs them, one at a time.
+    window.relogio = {fila: new Map(), proximo: 1};
+    window.setTimeout = (f, ms) => { const id = relogio.proximo++; relogio.fila.set(id, [f, ms || 0]); return id; };
+    window.clearTimeout = (id) => relogio.fila.delete(id);
+    window.tique = () => { const [id, [f, ms]] = relogio.fila.entries().next().value;
+                           relogio.fila.delete(id); f(); return ms; };
+    window.pendentes = () => [...relogio.fila.values()].map(([f, ms]) => ms);"""
+
+POSICOES = """return [...document.querySelectorAll('main input, main button')].map(e => {
+    const r = e.getBoundingClientRect();
+    return [e.id || e.dataset.verbo, r.left, r.top, r.width, r.height]; })"""
+
+
+class Turma(Base):
+    """What a class does with the page: controls that stay where they are,
+    scripts that pause, stop and run at once, a long history, long lines,
+    names in any script, a projector and a phone."""
+
+    def relogio_falso(self):
+        self.js(RELOGIO_FALSO)
+
+    def pendentes(self):
+        return self.js("return pendentes()")
+
+    def tique(self):
+        return self.js("return tique()")
+
+    def test_os_controles_nao_se_movem_com_a_resposta(self):
+        """Every kind of answer, at 7 and at 100 entries, on a wide and a
+        narrow screen: each control stays where it was."""
+        respostas = [
+            ("nothing printed", lambda: self.digita("altera 3 P")),
+            ("one line", lambda: self.digita("consulta")),
+            ("a refusal", lambda: self.digita("xyz")),
+            ("a long listing", lambda: self.digita("heap")),
+            ("a notice", lambda: self.digita("sai")),
+            ("a script's answers", lambda: (self.cola("comando", "heap\nxyz\nlista\nabc"), self.espera_roteiro())),
+            ("a state's output on Back", lambda: clica("volta")),
+            ("Forward", lambda: clica("avanca")),
+            ("Play", lambda: (self.digita("altera 2147483647 P"), clica("toca"))),
+            ("a trap", lambda: self.js("fila.armaFalha(); fila.comando('consulta')")),
+            ("the answer gone", lambda: clica("esvazia")),
+        ]
+        for nome_tela, largura, altura in [("1280x960", 1280, 960), ("375x812", 375, 812), ("1920x1080", 1920, 1080)]:
+            for n in (7, 100):
+                with self.subTest(f"{nome_tela}, {n} entries"):
+                    self.setUp()
+                    tela(largura, altura)
+                    self.js("document.getElementById('velocidade').value = 1")
+                    enche(n)
+                    self.js("scrollTo(0, 0)")
+                    antes = self.js(POSICOES)
+                    movidos = []
+                    for nome, faz in respostas:
+                        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+                        faz()
+                        self.js("scrollTo(0, 0)")
+                        depois = self.js(POSICOES)
+                        movidos += [(nome, a[0]) for a, d in zip(antes, depois)
+                                    if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+                    self.assertEqual(movidos, [])
+                    tela_normal()
+
+    def test_um_clique_duplo_nunca_cai_noutro_controle(self):
+        """Seven commands, Back four times, "Bo" in the Name field, then a
+        double click on Forward: two states forward, and Bo never removed."""
+        self.digita("insere 5 Bo", *[f"insere {i} P{i}" for i in range(6)])
+        for _ in range(4):
+            clica("volta")
+        nome = NAVEGADOR.find_element(By.ID, "nome")
+        nome.clear()
+        nome.send_keys("Bo")
+        for botao, estado in [("avanca", "state 5 of 7"), ("volta", "state 3 of 7")]:
+            with self.subTest(botao):
+                ActionChains(NAVEGADOR).double_click(NAVEGADOR.find_element(By.ID, botao)).perform()
+                self.assertEqual(self.texto("estado"), estado)
+                self.assertIn([5, "Bo"], self.js("return fila.array()"))
+
+    def test_toca_pausa_e_para_durante_um_roteiro(self):
+        """Play and Pause mean the whole script, in a change and in the gap
+        between two; Stop discards the rest; the rest can run at once; a
+        new speed holds at once."""
+        roteiro = "insere 1 A\ninsere 2 B\ninsere 3 C\nconsulta\ninsere 4 D\ninsere 0 E"
+        rodando = lambda: (self.js("return document.body.dataset.roteiro"), self.texto("toca"))
+        casos = [
+            # (name, what is done after the paste, the queue after, the answer's notice, running after)
+            ("Pause during a change holds the script",
+             ["toca"], [[2, "B"], [1, "A"]], "Running the script: 4 lines left.", ("1", "Play")),
+            ("Pause in the gap after a change holds the script",
+             ["tique", "toca"], [[2, "B"], [1, "A"]], "Running the script: 4 lines left.", ("1", "Play")),
+            ("Play after Pause goes on with the next line",
+             ["toca", "toca", "tique", "tique"], [[3, "C"], [1, "A"], [2, "B"]],
+             "Running the script: 3 lines left.", ("1", "Pause")),
+            ("Stop discards the lines left",
+             ["tique", "para"], [[2, "B"], [1, "A"]],
+             "Stopped: the 4 lines left in the script were not run.", ("", "Play")),
+            ("Stop while paused", ["toca", "para"], [[2, "B"], [1, "A"]],
+             "Stopped: the 4 lines left in the script were not run.", ("", "Play")),
+            ("the rest at once", ["resto"], [[4, "D"], [3, "C"], [2, "B"], [1, "A"], [0, "E"]], "", ("", "Play")),
+            ("the rest at once while paused", ["toca", "resto"],
+             [[4, "D"], [3, "C"], [2, "B"], [1, "A"], [0, "E"]], "", ("", "Play")),
+        ]
+        for nome, passos, array, aviso, depois in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.relogio_falso()
+                self.cola("comando", roteiro)
+                # B's rise plays: Pause, and it stays so in the gap after it.
+                self.assertEqual(rodando(), ("1", "Pause"))
+                for passo in passos:
+                    if passo == "tique":
+                        self.tique()
+                        self.assertEqual(rodando(), ("1", "Pause"))
+                    else:
+                        clica(passo)
+                self.assertEqual(self.js("return fila.array()"), array)
+                self.assertEqual(self.texto("aviso"), aviso)
+                self.assertEqual(rodando(), depois)
+                if aviso.startswith("Stopped"):
+                    self.assertIn("Stopped", self.texto("anuncio"))
+                if depois[0] == "1" and depois[1] == "Play":
+                    self.assertEqual(self.pendentes(), [])
+        # The speed, changed while a move waits, holds for that move.
+        self.setUp()
+        self.relogio_falso()
+        self.js("document.getElementById('velocidade').value = 1")
+        self.cola("comando", roteiro)
+        self.assertEqual(self.pendentes(), [1000])
+        self.js("""const v = document.getElementById('velocidade'); v.value = 10;
+            v.dispatchEvent(new Event('input'));""")
+        self.assertEqual(self.pendentes(), [100])
+        self.assertEqual(self.js("return document.getElementById('velocidade').getAttribute('aria-valuetext')"),
+                         "0.1 seconds a move")
+
+    def test_cada_linha_de_um_roteiro_tem_a_sua_resposta(self):
+        self.js("document.getElementById('velocidade').value = 10")
+        self.cola("comando", "insere 5 A\nxyz\nlista\ninsere 3 B\nconsulta")
+        self.espera_roteiro()
+        self.assertEqual(self.texto("saida"), "0) Prio: 5 \tNome: A\nPrio: 5 \tNome: A\n")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n")
+
+    def test_um_roteiro_longo_vai_em_fatias_e_a_pagina_responde(self):
+        """10,000 lines with reduced motion: a slice of lines at a time, the
+        page drawn and answering between two, and every refusal shown."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        linhas = [["insere 3 A", "retira", "xyz", "tamanho"][i % 4] for i in range(10000)]
+        self.relogio_falso()
+        self.cola("comando", "\n".join(linhas))
+        fatias, feitas = 0, []
+        while self.js("return document.body.dataset.roteiro") == "1":
+            # Between two slices a frame is drawn, and a click is taken.
+            self.quadro()
+            feitas.append(self.js("return fila.pagina.linhas"))
+            self.assertEqual(self.pendentes(), [0])
+            if fatias == 3:
+                clica("toca")
+                self.assertEqual((self.texto("toca"), self.pendentes()), ("Play", []))
+                clica("toca")
+            self.tique()
+            fatias += 1
+        self.assertGreater(fatias, 20)
+        self.assertTrue(all(0 < b - a <= 500 for a, b in zip([0] + feitas, feitas)), feitas)
+        recusas = self.texto("recusa").splitlines()
+        self.assertEqual(len(recusas), 2500)
+        self.assertEqual(recusas[-1], "fila_triagem: line 9999: unknown command 'xyz'; ajuda lists them")
+        self.assertEqual(self.texto("estado"), "state 5000 of 5000")
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_um_roteiro_longo_para_entre_fatias(self):
+        """With the page's own timers: a click queued as the paste runs is
+        taken between two slices, and stops the rest."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.js("""const dados = new DataTransfer();
+            dados.setData('text/plain', Array.from({length: 10000}, (_, i) => 'insere ' + i % 7 + ' P').join('\\n'));
+            const campo = document.getElementById('comando');
+            campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true, cancelable: true}));
+            setTimeout(() => document.getElementById('para').click(), 0);""")
+        self.espera_roteiro()
+        self.assertIn("Stopped: the ", self.texto("aviso"))
+        self.assertLess(self.js("return fila.pagina.linhas"), 10000)
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_volta_por_uma_historia_de_7_mb(self):
+        """7,000 altera lines of 1,000 spaces each: Back and Forward rebuild
+        each state from a bounded number of lines, without a trap."""
+        self.js("""fila.comando('insere 1 Ana');
+            const espacos = ' '.repeat(1000);
+            for (let i = 0; i < 7000; i++) fila.comando('altera' + espacos + (i % 2 ? 1 : 2) + ' Ana');""")
+        self.assertEqual(self.texto("estado"), "state 7001 of 7001")
+        for botao, estado, prio in [("volta", "state 7000 of 7001", 2), ("volta", "state 6999 of 7001", 1),
+                                    ("avanca", "state 7000 of 7001", 2)]:
+            clica(botao)
+            self.assertEqual((self.texto("estado"), self.js("return fila.array()")), (estado, [[prio, "Ana"]]))
+        self.digita("tamanho")
+        self.assertEqual(self.texto("saida"), "1 of 100\n")
+        self.assertIsNone(self.js("return document.body.dataset.recuperacoes"))
+        self.assertEqual(self.texto("recusa"), "")
+        # Back from the first state to the last, one at a time, costs
+        # no line more than the states kept apart.
+        self.js("""window.maior = 0; const p = fila.pagina; const r = p.reconstroi.bind(p);
+            p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+            for (let i = 0; i < 200; i++) document.getElementById('volta').click();""")
+        self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
+
+    def test_linhas_longas_recusadas_como_o_console(self):
+        limite = 1024
+        casos = [
+            ("8 MiB", "insere 5 " + "A" * (8 << 20), True),
+            ("the limit", "x" * limite, False),
+            ("the limit and a CR", "x" * limite + "\r", False),
+            ("one past the limit", "x" * (limite + 1), True),
+            ("a CR past the limit, then a byte", "x" * limite + "\rx", True),
+            ("two past the limit", "x" * (limite + 2), True),
+            ("two past the limit and a CR", "x" * (limite + 1) + "\r", True),
+        ]
+        for nome, linha, longa in casos:
+            with self.subTest(nome):
+                self.js("fila.comando(arguments[0])", linha)
+                recusa = self.texto("recusa")
+                self.assertEqual(recusa.endswith(": line longer than 1024 bytes\n"), longa, recusa[:80])
+        self.assertIsNone(self.js("return document.body.dataset.recuperacoes"))
+        self.digita("xyz")
+        self.assertEqual(self.texto("recusa"), f"fila_triagem: line {len(casos) + 1}: unknown command 'xyz'; "
+                                               "ajuda lists them\n")
+
+    def test_nomes_isolados_onde_aparecem(self):
+        """A right-to-left name and one that starts with U+202E, in every
+        place a name is shown: each is in an isolate of its own."""
+        for nome in ["مريض جديد جدا", "\u202eAna"]:
+            with self.subTest(repr(nome)):
+                self.setUp()
+                self.digita("insere 6 Bo", f"insere 2 {nome}", "altera 7 " + nome)
+                lugares = self.js("""const nome = arguments[0];
+                    const isolado = (e) => [...e.querySelectorAll('bdi')].some(b => b.textContent === nome);
+                    return {
+                      porque: isolado(document.getElementById('porque')),
+                      descricao: isolado(document.getElementById('arvore-descricao')),
+                      celula: isolado(document.getElementById('array')),
+                      no: [...document.querySelectorAll('#arvore g.no')].filter(g => g.dataset.nome === nome)
+                        .every(g => [nome, [...nome].slice(0, 7).join('') + '…'].includes(
+                          g.querySelector('text.nome').textContent) && g.querySelector('text.nome').children.length === 0),
+                      titulo: [...document.querySelectorAll('#arvore title')].some(t =>
+                        t.textContent.endsWith('\\u2068' + nome + '\\u2069')),
+                    };""", nome)
+                self.assertEqual(lugares, dict.fromkeys(lugares, True))
+                for linha, lugar in [("heap", "saida"), ("lista", "saida"), ("remove X" + nome, "recusa")]:
+                    self.digita(linha)
+                    texto = self.texto(lugar)
+                    self.assertTrue(self.js(f"""return [...document.getElementById('{lugar}').querySelectorAll('bdi')]
+                        .some(b => b.textContent.includes(arguments[0]))""", nome), (linha, texto))
+                for lugar in ("ordem", "arvore-texto"):
+                    self.assertTrue(self.js(f"""return [...document.getElementById('{lugar}').querySelectorAll('bdi')]
+                        .some(b => b.textContent === arguments[0])""", nome), lugar)
+                self.assertEqual(self.js("""return getComputedStyle(document.querySelector('#ordem bdi')).unicodeBidi"""),
+                                 "isolate")
+
+    def test_a_arvore_de_31_inteira_num_projetor(self):
+        tela(1920, 1080)
+        nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno", "Caio", "Dora"]
+        self.js("""for (let i = 0; i < 31; i++)
+            fila.comando('insere ' + (i * 7) % 23 + ' ' + arguments[0][i % 10] + (i >= 10 ? i : ''));""", nomes)
+        self.quadro()
+        caixa = self.js("""const c = document.getElementById('caixa-arvore');
+            return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+                    c.getBoundingClientRect().bottom <= innerHeight || c.getBoundingClientRect().top < innerHeight]""")
+        self.assertEqual(caixa[:2], [0, 0])
+        tela_normal()
+
+    def test_a_visao_de_toda_a_pilha(self):
+        """At 100 entries the tree does not fit: the overview shows every
+        entry, the move's path, and the part of the tree in view."""
+        tela(1280, 960)
+        enche(99)
+        self.digita("insere 2147483647 Zacarias")
+        clica("passo")
+        clica("passo")
+        self.quadro()
+        visao = self.js("""const v = document.getElementById('visao'), c = document.getElementById('caixa-arvore');
+            const j = v.querySelector('rect.janela'), vb = v.viewBox.baseVal;
+            return {
+              visivel: v.getBoundingClientRect().width > 0,
+              pontos: v.querySelectorAll('circle').length,
+              movendo: [...v.querySelectorAll('circle.movendo')].map(p => Number(p.dataset.posicao)),
+              caminho: [...v.querySelectorAll('circle.caminho')].map(p => Number(p.dataset.posicao)).sort((a, b) => a - b),
+              janela: [j.x.baseVal.value / vb.width, j.width.baseVal.value / vb.width],
+              caixa: [c.scrollLeft / c.scrollWidth, c.clientWidth / c.scrollWidth],
+            }""")
+        self.assertTrue(visao["visivel"])
+        self.assertEqual(visao["pontos"], 100)
+        # Zacarias rises from [99] past [49] to [24].
+        self.assertEqual((visao["movendo"], visao["caminho"]), ([24], [49, 99]))
+        for a, b in zip(visao["janela"], visao["caixa"]):
+            self.assertAlmostEqual(a, b, delta=0.01)
+        tela_normal()
+
+    def test_o_no_que_se_move_se_ve_em_cinza(self):
+        """Without its hue the moving node and its cell are told apart: a
+        fill of another lightness and a thicker outline."""
+        for nome_esquema in ("light", "dark"):
+            with self.subTest(nome_esquema):
+                self.setUp()
+                esquema(nome_esquema)
+                self.digita("insere 1 A", "insere 2 B", "insere 3 C")
+                marcas = self.js("""const s = (e, p) => getComputedStyle(e)[p];
+                    const mov = document.querySelector('#arvore g.no.movendo rect'),
+                          outro = document.querySelector('#arvore g.no:not(.movendo) rect');
+                    const cel = document.querySelector('#array li.movendo'),
+                          cel2 = document.querySelector('#array li:not(.movendo):not(.vazia)');
+                    return [s(mov, 'fill'), s(outro, 'fill'), parseFloat(s(mov, 'strokeWidth')),
+                            parseFloat(s(outro, 'strokeWidth')), s(cel, 'backgroundColor'), s(cel2, 'backgroundColor'),
+                            s(cel, 'boxShadow'), s(cel2, 'boxShadow')]""")
+                self.assertGreaterEqual(contraste(marcas[0], marcas[1]), 1.5)
+                self.assertGreaterEqual(marcas[2], 2 * marcas[3])
+                self.assertGreaterEqual(contraste(marcas[4], marcas[5]), 1.5)
+                self.assertIn("inset", marcas[6])
+                self.assertEqual(marcas[7], "none")
+        tela_normal()
+
+    def test_no_telefone_a_200_nada_sai_de_lado(self):
+        tela(375, 812, 2)
+        clica("demonstracao")
+        fora = self.js("""const w = document.documentElement.clientWidth;
+            const caixas = [...document.querySelectorAll('section')];
+            return [document.documentElement.scrollWidth - w,
+                    [...document.querySelectorAll('main input, main button, main label')].filter(e => {
+                      const r = e.getBoundingClientRect(), s = e.closest('section').getBoundingClientRect();
+                      return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id || e.textContent)]""")
+        self.assertEqual(fora, [0, []])
+        tela_normal()
+
+    def test_a_1024_os_filhos_comparados_a_vista(self):
+        tela(1024, 768)
+        enche(100)
+        self.js("document.getElementById('titulo-arvore').scrollIntoView(); fila.comando('retira')")
+        fora = []
+        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+            clica("passo")
+            self.quadro()
+            fora += self.js("""const k = Number(document.querySelector('#arvore g.no.movendo').dataset.posicao);
+                return [k, 2 * k + 1, 2 * k + 2].map(i => document.querySelector(`#arvore g.no[data-posicao="${i}"]`))
+                  .filter(g => g && g.getBoundingClientRect().bottom > innerHeight).map(g => g.dataset.posicao)""")
+        self.assertEqual(fora, [])
+        tela_normal()
+
+    def test_politica_sem_eval_e_com_os_hashes_dos_scripts(self):
+        with open(PAGINA, encoding="utf-8") as f:
+            html = f.read()
+        politica = re.search(r'http-equiv="Content-Security-Policy"\s+content="([^"]*)"', html).group(1)
+        script_src = next(p for p in politica.split(";") if p.strip().startswith("script-src")).split()[1:]
+        self.assertNotIn("'unsafe-eval'", script_src)
+        self.assertNotIn("'unsafe-inline'", script_src)
+        self.assertIn("'wasm-unsafe-eval'", script_src)
+        scripts = re.findall(r"<script>(.*?)</script>", html, re.S)
+        self.assertEqual(len(scripts), 2)
+        hashes = ["'sha256-" + base64.b64encode(hashlib.sha256(s.encode()).digest()).decode() + "'" for s in scripts]
+        self.assertEqual(sorted(h for h in script_src if h.startswith("'sha256-")), sorted(hashes))
 
 
 class Captura(Base):

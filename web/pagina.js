@@ -985,7 +985,11 @@ class Pagina {
       const geo = desenhaArvore($("arvore"), array, movendo);
       this.medidaDaVisao = desenhaVisao($("visao"), array.length, geo, caminho, movendo);
       const caixa = $("caixa-arvore");
-      if (this.caixa) $("visao").hidden = !(geo.largura > this.caixa.largura + 1 || geo.alturaTotal > this.caixa.altura + 1);
+      // An SVG element has no hidden property: the attribute it is.
+      if (this.caixa) {
+        $("visao").toggleAttribute("hidden",
+          !(geo.largura > this.caixa.largura + 1 || geo.alturaTotal > this.caixa.altura + 1));
+      }
       // The box is scrolled to the moving node, and the overview's frame
       // read from it, just before the next frame is painted: doing it now
       // would lay the page out once more for each move.
