@@ -1445,6 +1445,149 @@ class Turma(Base):
         hashes = ["'sha256-" + base64.b64encode(hashlib.sha256(s.encode()).digest()).decode() + "'" for s in scripts]
         self.assertEqual(sorted(h for h in script_src if h.startswith("'sha256-")), sorted(hashes))
 
+    def test_ctrl_v_de_verdade(self):
+        """A real paste, from the clipboard: the field does not keep the
+        pasted lines joined."""
+        self.js("""const t = document.createElement('textarea'); t.id = 'prancheta';
+            t.value = 'insere 5 Ana\\ninsere 3 Bo'; document.body.appendChild(t); t.select();""")
+        NAVEGADOR.find_element(By.ID, "prancheta").send_keys(Keys.CONTROL, "c")
+        self.js("document.getElementById('prancheta').remove()")
+        self.js("document.getElementById('velocidade').value = 10")
+        NAVEGADOR.find_element(By.ID, "comando").send_keys(Keys.CONTROL, "v")
+        self.espera_roteiro()
+        self.assertEqual(NAVEGADOR.find_element(By.ID, "comando").get_attribute("value"), "")
+        self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "Bo"]])
+        self.digita("tamanho")
+        self.assertEqual(self.texto("saida"), "2 of 100\n")
+
+    def test_colar_no_nome_nao_roda_as_outras_linhas(self):
+        self.cola("nome", "Bo\nretira\ninsere 9 X")
+        self.assertEqual(self.js("return fila.array()"), [[5, "Bo"]])
+        self.assertEqual(self.texto("aviso"), "A field holds one line: the 2 lines after the first in the paste "
+                                              "were not run.")
+
+    def test_seta_acima_sem_historico_guarda_o_que_se_digita(self):
+        campo = NAVEGADOR.find_element(By.ID, "comando")
+        campo.send_keys("insere 5 A")
+        campo.send_keys(Keys.ARROW_UP)
+        self.assertEqual(campo.get_attribute("value"), "insere 5 A")
+        campo.send_keys(Keys.ENTER, "cons")
+        campo.send_keys(Keys.ARROW_UP)
+        self.assertEqual(campo.get_attribute("value"), "insere 5 A")
+        campo.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(campo.get_attribute("value"), "cons")
+
+    def test_o_passo_durante_toca_so_anunciado_no_fim(self):
+        """During Play no region changes at each move: the change is
+        announced when it ends."""
+        self.relogio_falso()
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
+                    "insere 7 G", "insere 8 H")
+        self.js("""window.anuncios = [];
+            new MutationObserver(() => anuncios.push(document.getElementById('anuncio').textContent))
+              .observe(document.getElementById('anuncio'), {childList: true, characterData: true, subtree: true});""")
+        clica("toca")
+        while self.pendentes():
+            self.tique()
+        self.assertEqual(self.js("return anuncios"),
+                         ["Move 3 of 3. It rises past its parent [0] G: 7 < 8. It is at the root."])
+        vivos = self.js("return [...document.querySelectorAll('[aria-live], [role=status]')].map(e => e.id)")
+        self.assertEqual(vivos, ["anuncio"])
+        # A move asked for is announced at once.
+        clica("toca")
+        self.js("fila.pagina.paraRelogio()")
+        self.js("document.getElementById('pula').click()")
+        self.assertEqual(self.texto("anuncio"), "Move 3 of 3. It rises past its parent [0] G: 7 < 8. It is at the root.")
+
+    def test_ao_carregar_nada_vazio_no_tab(self):
+        """On load every control the Tab key reaches has a name."""
+        sem_nome = self.js("""return [...document.querySelectorAll('[tabindex], a, button, input')].filter(e =>
+            e.tabIndex >= 0 && getComputedStyle(e).visibility !== 'hidden' && e.getClientRects().length &&
+            !(e.textContent.trim() || e.getAttribute('aria-label') || e.getAttribute('aria-labelledby') ||
+              e.labels && e.labels.length)).map(e => e.id)""")
+        self.assertEqual(sem_nome, [])
+
+    def test_descricao_da_arvore_em_1_e_2(self):
+        for linhas, descricao in [([], "The queue is empty."),
+                                  (["insere 1 A"], "1 entry on 1 level; the front is [0] 1 A."),
+                                  (["insere 1 A", "insere 0 B"], "2 entries on 2 levels; the front is [0] 1 A.")]:
+            with self.subTest(descricao):
+                self.setUp()
+                self.digita(*linhas)
+                self.assertEqual(self.texto("arvore-descricao"), descricao)
+
+    def test_caixas_dos_nos_com_nomes_curtos(self):
+        """Short names and priorities: the slot stays wide enough that no
+        two node boxes meet, and each box leaves its priority a margin."""
+        self.digita(*[f"insere {i} {chr(65 + i)}" for i in range(7)])
+        clica("pula")
+        caixas = self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g => {
+            const r = g.querySelector('rect').getBoundingClientRect(),
+                  t = g.querySelector('text.prioridade').getBoundingClientRect();
+            return [r.left, r.right, r.top, t.left - r.left, r.right - t.right]; })""")
+        for (a, b) in zip(caixas[3:], caixas[4:]):
+            self.assertGreater(b[0] - a[1], 4, "two boxes meet")
+        for c in caixas:
+            self.assertGreaterEqual(min(c[3], c[4]), 4.5, "a priority without its margin")
+
+    def test_o_no_que_se_move_no_meio_da_caixa(self):
+        """With the words of the move at the top of the window, they and the
+        moving node are in one view: where the box can scroll to it, the
+        node is in the middle of the part of the box on the screen."""
+        for nome_tela, largura, altura, zoom in [("375x812 at 200%", 375, 812, 2), ("1280x960", 1280, 960, 1),
+                                                 ("1280x960 at 200%", 1280, 960, 2)]:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("fila.comando('retira'); document.getElementById('porque').scrollIntoView()")
+                desvios = []
+                while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                    self.js("document.getElementById('passo').click()")
+                    self.quadro()
+                    desvios += self.js("""const c = document.getElementById('caixa-arvore'), b = c.getBoundingClientRect();
+                        const r = document.querySelector('#arvore g.no.movendo').getBoundingClientRect();
+                        const topo = Math.max(b.top, 0), fundo = Math.min(b.top + c.clientHeight, innerHeight);
+                        const d = [r.top >= topo - 1 && r.bottom <= fundo + 1 ? 0 : 'out of view',
+                                   document.getElementById('porque').getBoundingClientRect().top >= -1 ? 0 : 'words out of view'];
+                        if (c.scrollLeft > 1 && c.scrollLeft < c.scrollWidth - c.clientWidth - 1)
+                          d.push(r.left + r.width / 2 - (b.left + c.clientWidth / 2));
+                        if (c.scrollTop > 1 && c.scrollTop < c.scrollHeight - c.clientHeight - 1)
+                          d.push(r.top + r.height / 2 - (topo + fundo) / 2);
+                        return d;""")
+                self.assertTrue(all(d == 0 or not isinstance(d, str) and abs(d) < 2 for d in desvios), desvios)
+                tela_normal()
+
+    def test_esvaziar_nao_deixa_explicacao(self):
+        """Empty the queue, after a change or during a script: no words of
+        a move stay under an empty tree."""
+        for nome, faz in [("after a change", lambda: self.digita("insere 1 A", "insere 2 B")),
+                          ("during a script", lambda: self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C"))]:
+            with self.subTest(nome):
+                self.setUp()
+                faz()
+                self.assertNotEqual(self.texto("porque"), "")
+                clica("esvazia")
+                self.assertEqual((self.texto("porque"), self.arvore(), self.texto("onde")), ("", [], ""))
+
+    def test_armadilha_ao_voltar_mostra_a_saida_desse_estado(self):
+        self.digita("insere 5 A", "retira", "insere 3 B")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        self.js("fila.armaFalha()")
+        clica("volta")
+        self.assertEqual((self.texto("estado"), self.texto("saida")), ("state 2 of 3", "Prio: 5 \tNome: A\n"))
+        self.assertIn("The module stopped with an error", self.texto("aviso"))
+
+    def test_a_descricao_do_comando_e_curta(self):
+        enche(100)
+        self.digita("heap")
+        descricao = self.js("""const c = document.getElementById('comando');
+            return c.getAttribute('aria-describedby').split(' ').map(i => document.getElementById(i).textContent).join(' ')""")
+        self.assertLess(len(descricao), 200)
+        self.assertTrue(descricao.startswith("100 lines of output, the first: 0) Prio: "), descricao)
+        self.js("fila.comando('insere 1 ' + 'x'.repeat(29)); fila.comando('busca ' + 'y'.repeat(1000))")
+        self.assertLess(len(self.texto("resumo")), 200)
+
 
 class Captura(Base):
     """The documentation's screenshots, taken when CAPTURA names a folder."""

@@ -575,12 +575,21 @@ class Pagina {
     $("resposta").addEventListener("scroll", () => { this.respostaRolada = $("resposta").scrollTop > 0; });
     // The box's size as last laid out, to tell without laying the page out
     // again whether the tree fits in it.
-    new ResizeObserver(() => {
+    // The tree's box no taller than the window less the controls and the
+    // words above it: with the section at the top of the window, the
+    // words of a move and the moving node are in one view.
+    const ajusta = () => {
       const caixa = $("caixa-arvore");
-      this.caixa = { largura: caixa.clientWidth, altura: parseFloat(getComputedStyle(caixa).maxHeight) };
+      const acima = ["titulo-arvore", "passos", "porque"].reduce((t, i) => t + $(i).offsetHeight, 0);
+      const altura = Math.max(innerHeight * 0.4, innerHeight - acima - 32);
+      caixa.style.maxHeight = `${altura}px`;
+      this.caixa = { largura: caixa.clientWidth, altura };
       this.desenho = null;
       this.mostra();
-    }).observe($("caixa-arvore"));
+    };
+    const observador = new ResizeObserver(ajusta);
+    for (const id of ["caixa-arvore", "passos"]) observador.observe($(id));
+    addEventListener("resize", ajusta);
     $("caixa-arvore").addEventListener("scroll", () =>
       mostraJanela($("visao"), $("caixa-arvore"), this.medidaDaVisao));
     $("visao").addEventListener("click", (ev) => {
