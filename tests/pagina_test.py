@@ -1588,6 +1588,43 @@ class Turma(Base):
         self.js("fila.comando('insere 1 ' + 'x'.repeat(29)); fila.comando('busca ' + 'y'.repeat(1000))")
         self.assertLess(len(self.texto("resumo")), 200)
 
+    def test_a_sessao_volta_ao_recarregar(self):
+        """A reload, or the browser's Back and then Forward, finds the
+        session again: its states, its numbers, its typed lines."""
+        for nome, sai in [("reload", lambda: NAVEGADOR.refresh()),
+                          ("Back and Forward", lambda: (NAVEGADOR.get("about:blank"), NAVEGADOR.back()))]:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 5 Ana", "insere 7 Bo", "xyz", "retira")
+                clica("volta")
+                sai()
+                WebDriverWait(NAVEGADOR, 10).until(
+                    lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                 ("state 2 of 3", [[7, "Bo"], [5, "Ana"]]))
+                self.assertIn("its 3 states were kept", self.texto("aviso"))
+                clica("avanca")
+                self.assertEqual(self.texto("saida"), "Prio: 7 \tNome: Bo\n")
+                self.digita("foo")
+                self.assertEqual(self.texto("recusa"), "fila_triagem: line 5: unknown command 'foo'; ajuda lists them\n")
+                campo = NAVEGADOR.find_element(By.ID, "comando")
+                campo.send_keys(Keys.ARROW_UP, Keys.ARROW_UP)
+                self.assertEqual(campo.get_attribute("value"), "retira")
+        # Opened anew, the page starts empty.
+        self.setUp()
+        self.assertEqual(self.texto("estado"), "state 0 of 0")
+
+    def test_uma_sessao_grande_demais_guarda_a_fila(self):
+        self.js("""fila.comando('insere 1 Ana'); fila.comando('insere 9 Bo');
+            const espacos = ' '.repeat(1000);
+            for (let i = 0; i < 6000; i++) fila.comando('altera' + espacos + (i % 2 ? 1 : 2) + ' Ana');""")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 0 of 0", [[9, "Bo"], [1, "Ana"]]))
+        self.assertIn("its queue was kept, but not the states before it", self.texto("aviso"))
+        self.digita("foo")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 6003: unknown command 'foo'; ajuda lists them\n")
+
 
 class Captura(Base):
     """The documentation's screenshots, taken when CAPTURA names a folder."""

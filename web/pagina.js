@@ -455,6 +455,8 @@ const ESTADOS_POR_PONTO = 64;
 // A script's answer shown whole up to this many characters; past it, its
 // oldest lines give way.
 const MAIOR_RESPOSTA = 1 << 18;
+// Where the session is kept while the page is reloaded.
+const SESSAO = "fila-sessao";
 
 class Pagina {
   // m is the module to run in; criaModulo makes another when it traps.
@@ -471,6 +473,9 @@ class Pagina {
     this.atual = 0;
     // Lines run so far, numbered as fila_triagem numbers a session's lines.
     this.linhas = 0;
+    // The queue the first state starts from, kept as inserts: none, but in
+    // a session found again without its states.
+    this.base = null;
     this.digitadas = [];
     this.naHistoria = 0;
     this.rascunho = "";
@@ -486,7 +491,45 @@ class Pagina {
     this.$ = (id) => document.getElementById(id);
     this.liga();
     this.falaVelocidade();
+    this.retoma();
     this.mostra();
+  }
+
+  // The session is kept in the tab's own storage as the page is left, and
+  // found again when it is reloaded or come back to: every state, with its
+  // line and answer, or, when they do not fit there, the queue alone.
+  guarda() {
+    const bytes = (b) => (b ? LATIN1.decode(b) : null);
+    const sessao = { linhas: this.linhas, atual: this.atual, digitadas: this.digitadas, base: bytes(this.base),
+                     historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]) };
+    try {
+      sessionStorage.setItem(SESSAO, JSON.stringify(sessao));
+    } catch {
+      const ponto = this.console.ponto();
+      sessionStorage.setItem(SESSAO, JSON.stringify({ linhas: this.linhas, atual: 0, digitadas: [],
+                                                      base: bytes(ponto), historia: [], so: true }));
+    }
+  }
+
+  retoma() {
+    addEventListener("pagehide", () => this.guarda());
+    const [navegacao] = performance.getEntriesByType("navigation");
+    const texto = sessionStorage.getItem(SESSAO);
+    sessionStorage.removeItem(SESSAO);
+    if (!texto || !navegacao || !["reload", "back_forward"].includes(navegacao.type)) return;
+    const bytes = (t) => (t === null ? null : Uint8Array.from(t, (c) => c.charCodeAt(0)));
+    const s = JSON.parse(texto);
+    this.linhas = s.linhas;
+    this.digitadas = s.digitadas;
+    this.naHistoria = this.digitadas.length;
+    this.base = bytes(s.base);
+    this.historia = s.historia.map(([linha, saida, erros, ponto]) =>
+      Object.assign({ linha: bytes(linha), saida, erros }, ponto === null ? {} : { ponto: bytes(ponto) }));
+    this.atual = s.atual;
+    this.reconstroi(this.atual);
+    this.mostraResposta("", "", s.so
+      ? "The page was opened again: its queue was kept, but not the states before it, too many to keep."
+      : `The page was opened again: its ${this.historia.length} ${this.historia.length === 1 ? "state was" : "states were"} kept.`);
   }
 
   pedeReserva() {
@@ -809,7 +852,7 @@ class Pagina {
   reconstroi(indice) {
     let desde = indice;
     while (desde > 0 && this.historia[desde - 1].linha !== null && !this.historia[desde - 1].ponto) desde--;
-    const ponto = desde > 0 ? this.historia[desde - 1].ponto : null;
+    const ponto = desde > 0 ? this.historia[desde - 1].ponto : this.base;
     const partes = (ponto ? [ponto] : []).concat(this.historia.slice(desde, indice).map((h) => h.linha));
     const n = (ponto ? ponto.reduce((c, b) => c + (b === 10), 0) : 0) + indice - desde;
     this.console.recomeca(this.linhas + 1 - n);
