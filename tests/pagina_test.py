@@ -1228,6 +1228,24 @@ class Turma(Base):
         self.espera_roteiro()
         self.assertEqual(self.texto("saida"), "0) Prio: 5 \tNome: A\nPrio: 5 \tNome: A\n")
         self.assertEqual(self.texto("recusa"), "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n")
+        # While the script plays: its answers so far, each added as it comes.
+        recusa = lambda n, c: f"fila_triagem: line {n}: unknown command '{c}'; ajuda lists them\n"
+        casos = [
+            # (name, the script, ticks of the clock, the output shown, the refusals shown)
+            ("an output alone, at the last line's move", "insere 1 A\nconsulta\ninsere 2 B", 0,
+             "Prio: 1 \tNome: A\n", ""),
+            ("refusals from two parts of the script", "xyz\ninsere 1 A\ninsere 2 B\nabc\ninsere 3 C", 2,
+             "", recusa(1, "xyz") + recusa(4, "abc")),
+        ]
+        for nome, roteiro, tiques, saida, erros in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.relogio_falso()
+                self.cola("comando", roteiro)
+                for _ in range(tiques):
+                    self.tique()
+                self.assertEqual((self.texto("saida"), self.texto("recusa")), (saida, erros))
+                self.assertFalse(self.js("return document.getElementById('resposta').hidden"))
 
     def test_um_roteiro_longo_vai_em_fatias_e_a_pagina_responde(self):
         """10,000 lines with reduced motion: a slice of lines at a time, the
@@ -1624,6 +1642,32 @@ class Turma(Base):
         self.assertIn("its queue was kept, but not the states before it", self.texto("aviso"))
         self.digita("foo")
         self.assertEqual(self.texto("recusa"), "fila_triagem: line 6003: unknown command 'foo'; ajuda lists them\n")
+
+    def test_nomes_que_se_pareceriam_no_no(self):
+        """Names cut to the same start are told apart: each keeps as much
+        of its start as tells it from the others, or is shown whole."""
+        casos = [
+            (["Gabriel Souza", "Gabriel Lima"], ["Gabriel S…", "Gabriel L…"]),
+            (["Gabrielle", "Gabriella"], ["Gabrielle", "Gabriella"]),
+            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximil…", "Maximil…"]),
+            (["Maximiliano Souza", "Rui"], ["Maximil…", "Rui"]),
+        ]
+        for nomes, rotulos in casos:
+            with self.subTest(nomes):
+                self.setUp()
+                self.digita(*[f"insere {9 - i} {n}" for i, n in enumerate(nomes)])
+                if NAVEGADOR.find_element(By.ID, "pula").is_enabled():
+                    clica("pula")
+                self.assertEqual(self.js("return [...document.querySelectorAll('#arvore text.nome')]"
+                                         ".map(t => t.textContent)"), rotulos)
+
+    def test_a_ordem_de_chamada_uma_linha_por_entrada(self):
+        tela(1280, 960)
+        enche(100)
+        linhas = self.js("""const o = document.getElementById('ordem');
+            return o.scrollHeight / parseFloat(getComputedStyle(o).lineHeight)""")
+        self.assertAlmostEqual(linhas, 100, delta=1.5)
+        tela_normal()
 
 
 class Captura(Base):

@@ -374,6 +374,8 @@ function desenhaVisao(visao, n, geo, caminho, movendo) {
   while (visao.pontos.length < n)
     visao.pontos.push(elemento("circle", { "data-posicao": visao.pontos.length }, visao));
   const no = new Set(caminho);
+  // Dots as large as the last level leaves them room for.
+  const raio = Math.min(3, largura / 2 ** Math.floor(Math.log2(Math.max(n, 1))) / 2.5);
   visao.pontos.forEach((ponto, k) => {
     const [x, y] = geo.lugar(k);
     const classe = k === movendo ? "movendo" : no.has(k) ? "caminho" : "";
@@ -381,7 +383,7 @@ function desenhaVisao(visao, n, geo, caminho, movendo) {
     if (ponto.forma === forma) return;
     ponto.forma = forma;
     const [cx, cy] = forma.split(" ");
-    for (const [a, v] of [["cx", cx], ["cy", cy], ["r", classe === "movendo" ? 4 : 3], ["class", classe]])
+    for (const [a, v] of [["cx", cx], ["cy", cy], ["r", classe === "movendo" ? 4 : raio], ["class", classe]])
       ponto.setAttribute(a, v);
   });
   return { largura, altura };
