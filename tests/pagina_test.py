@@ -1559,10 +1559,11 @@ class Turma(Base):
                 tela(largura, altura, zoom)
                 enche(100)
                 self.js("fila.comando('retira'); document.getElementById('porque').scrollIntoView()")
-                desvios = []
+                desvios, topos = [], set()
                 while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
                     self.js("document.getElementById('passo').click()")
                     self.quadro()
+                    topos.add(self.js("return document.getElementById('caixa-arvore').getBoundingClientRect().top"))
                     desvios += self.js("""const c = document.getElementById('caixa-arvore'), b = c.getBoundingClientRect();
                         const r = document.querySelector('#arvore g.no.movendo').getBoundingClientRect();
                         const topo = Math.max(b.top, 0), fundo = Math.min(b.top + c.clientHeight, innerHeight);
@@ -1574,7 +1575,45 @@ class Turma(Base):
                           d.push(r.top + r.height / 2 - (topo + fundo) / 2);
                         return d;""")
                 self.assertTrue(all(d == 0 or not isinstance(d, str) and abs(d) < 2 for d in desvios), desvios)
+                # Words of every length leave the box where it was.
+                self.assertEqual(len(topos), 1, topos)
                 tela_normal()
+
+    def test_a_secao_da_arvore_numa_vista(self):
+        """With its heading at the top of the window, the tree's section,
+        its controls, the words of a move and the tree's box, fits in it."""
+        for nome_tela, largura, altura, zoom in [("1280x960", 1280, 960, 1), ("1280x960 at 200%", 1280, 960, 2),
+                                                 ("1024x768", 1024, 768, 1)]:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("document.getElementById('titulo-arvore').scrollIntoView()")
+                self.quadro()
+                self.assertLessEqual(self.js(
+                    "return document.getElementById('caixa-arvore').getBoundingClientRect().bottom - innerHeight"), 0)
+                tela_normal()
+
+    def test_o_no_que_se_move_na_parte_da_caixa_que_se_ve(self):
+        """The box partly above the window: the moving node is brought into
+        the part of it still on the screen."""
+        tela(375, 812, 2)
+        enche(100)
+        self.js("""const c = document.getElementById('caixa-arvore');
+            scrollBy(0, c.getBoundingClientRect().top + c.clientHeight / 2); fila.comando('retira');""")
+        fora = []
+        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+            self.js("document.getElementById('passo').click()")
+            self.quadro()
+            # Near the root the box cannot scroll up far enough.
+            fora += self.js("""const r = document.querySelector('#arvore g.no.movendo').getBoundingClientRect();
+                const c = document.getElementById('caixa-arvore');
+                return c.scrollTop > 0 && c.scrollTop < c.scrollHeight - c.clientHeight &&
+                  (r.top < 0 || r.bottom > innerHeight) ? [r.top] : []""")
+            vistos = self.js("return document.getElementById('caixa-arvore').scrollTop")
+        self.assertGreater(vistos, 0)
+        self.assertEqual(fora, [])
+        tela_normal()
 
     def test_esvaziar_nao_deixa_explicacao(self):
         """Empty the queue, after a change or during a script: no words of
@@ -1603,7 +1642,9 @@ class Turma(Base):
             return c.getAttribute('aria-describedby').split(' ').map(i => document.getElementById(i).textContent).join(' ')""")
         self.assertLess(len(descricao), 200)
         self.assertTrue(descricao.startswith("100 lines of output, the first: 0) Prio: "), descricao)
-        self.js("fila.comando('insere 1 ' + 'x'.repeat(29)); fila.comando('busca ' + 'y'.repeat(1000))")
+        # A refusal that quotes a word of a thousand bytes.
+        self.js("fila.comando('y'.repeat(1000))")
+        self.assertGreater(len(self.texto("recusa")), 1000)
         self.assertLess(len(self.texto("resumo")), 200)
 
     def test_a_sessao_volta_ao_recarregar(self):

@@ -786,7 +786,6 @@ class Pagina {
   para() {
     if (!this.emRoteiro()) return;
     const deixadas = this.roteiro.length;
-    this.roteiro = [];
     this.passo = Math.max(0, this.passos.length - 1);
     this.terminaRoteiro(`Stopped: the ${linhas(deixadas)} left in the script ` +
       `${deixadas === 1 ? "was" : "were"} not run.`);
