@@ -627,12 +627,18 @@ class Passos(Base):
             with self.subTest(linhas):
                 self.js("""window.mudados = new Set();
                     window.observador = new MutationObserver((ms) => ms.forEach((m) => {
-                      const g = (m.target.nodeType === 1 ? m.target : m.target.parentNode).closest('g.no');
-                      if (g) mudados.add(g.dataset.posicao); }));
-                    observador.observe(document.getElementById('arvore'),
-                      {subtree: true, childList: true, characterData: true, attributes: true});""")
+                      const e = m.target.nodeType === 1 ? m.target : m.target.parentNode;
+                      const g = e.closest('g.no'), li = e.closest('#array li');
+                      if (g) mudados.add(g.dataset.posicao);
+                      if (li && m.type !== 'attributes') mudados.add('cell ' + [...li.parentNode.children].indexOf(li)); }));
+                    for (const id of ['arvore', 'array'])
+                      observador.observe(document.getElementById(id),
+                        {subtree: true, childList: true, characterData: true, attributes: true});""")
                 self.digita(*linhas)
-                self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"), mudados)
+                self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"),
+                                 sorted(mudados + [f"cell {k}" for k in mudados]))
+                self.assertEqual(self.js("return document.querySelectorAll('#arvore [data-posicao]').length"),
+                                 len(self.js("return fila.array()")))
         # B's rise, at its first move, then at its last.
         self.assertEqual(self.arvore(), [[0, 2, "A"], [1, 3, "B"], [2, 0, "C"]])
         clica("pula")
@@ -1372,6 +1378,11 @@ class Turma(Base):
             return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
                     c.getBoundingClientRect().bottom <= innerHeight || c.getBoundingClientRect().top < innerHeight]""")
         self.assertEqual(caixa[:2], [0, 0])
+        self.assertEqual(self.js("return document.getElementById('visao').getBoundingClientRect().width"), 0)
+        # On a smaller screen the same tree no longer fits: the overview comes.
+        tela(1024, 768)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
         tela_normal()
 
     def test_a_visao_de_toda_a_pilha(self):
@@ -1536,17 +1547,18 @@ class Turma(Base):
 
     def test_caixas_dos_nos_com_nomes_curtos(self):
         """Short names and priorities: the slot stays wide enough that no
-        two node boxes meet, and each box leaves its priority a margin."""
-        self.digita(*[f"insere {i} {chr(65 + i)}" for i in range(7)])
-        clica("pula")
-        caixas = self.js("""return [...document.querySelectorAll('#arvore g.no')].map(g => {
+        two node boxes meet; and each box leaves its priority a margin."""
+        caixas = """return [...document.querySelectorAll('#arvore g.no')].map(g => {
             const r = g.querySelector('rect').getBoundingClientRect(),
                   t = g.querySelector('text.prioridade').getBoundingClientRect();
-            return [r.left, r.right, r.top, t.left - r.left, r.right - t.right]; })""")
-        for (a, b) in zip(caixas[3:], caixas[4:]):
+            return [r.left, r.right, t.left - r.left, r.right - t.right]; })"""
+        self.digita(*[f"insere {i} {chr(65 + i)}" for i in range(7)])
+        folha = self.js(caixas)[3:7]
+        for (a, b) in zip(folha, folha[1:]):
             self.assertGreater(b[0] - a[1], 4, "two boxes meet")
-        for c in caixas:
-            self.assertGreaterEqual(min(c[3], c[4]), 4.5, "a priority without its margin")
+        self.digita("insere -2147483648 Z")
+        for c in self.js(caixas):
+            self.assertGreater(min(c[2], c[3]), 4.75, "a priority without its margin")
 
     def test_o_no_que_se_move_no_meio_da_caixa(self):
         """With the words of the move at the top of the window, they and the
@@ -1709,6 +1721,30 @@ class Turma(Base):
             return o.scrollHeight / parseFloat(getComputedStyle(o).lineHeight)""")
         self.assertAlmostEqual(linhas, 100, delta=1.5)
         tela_normal()
+
+
+    def test_pula_durante_toca_para_o_relogio(self):
+        self.relogio_falso()
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("toca")
+        self.assertEqual((self.texto("toca"), len(self.pendentes())), ("Pause", 1))
+        clica("pula")
+        self.assertEqual((self.texto("toca"), self.pendentes()), ("Play", []))
+
+    def test_o_que_se_pede_depois_de_dois_roteiros(self):
+        """A script pasted while another runs, then a command typed while
+        the first's rest still runs: the second script then runs at once,
+        unanimated, and the command after it."""
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 250)
+        self.cola("comando", "insere 4 D\ninsere 5 E")
+        self.digita("tamanho")
+        esperas = []
+        while self.js("return document.body.dataset.roteiro") == "1":
+            esperas.append(self.tique())
+        self.assertEqual(set(esperas), {0})
+        self.assertEqual(self.js("return fila.array().length"), 4)
+        self.assertEqual(self.texto("saida"), "4 of 100\n")
 
 
 class Captura(Base):
