@@ -1747,6 +1747,17 @@ class Turma(Base):
         self.assertEqual(self.texto("saida"), "4 of 100\n")
 
 
+    def test_volta_com_a_fila_vazia_nos_estados_guardados(self):
+        """A queue that is empty where a state is kept is kept all the same:
+        going Back replays no more lines than the states kept apart."""
+        self.js("for (let i = 0; i < 300; i++) fila.comando(i % 2 ? 'retira' : 'insere 1 A');")
+        self.js("""window.maior = 0; const p = fila.pagina; const r = p.reconstroi.bind(p);
+            p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+            for (let i = 0; i < 300; i++) document.getElementById('volta').click();""")
+        self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 0 of 300", []))
+        self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
+
+
 class Captura(Base):
     """The documentation's screenshots, taken when CAPTURA names a folder."""
 

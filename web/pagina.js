@@ -936,7 +936,7 @@ class Pagina {
     try {
       this.reconstroi(indice);
       const h = this.historia[indice - 1];
-      this.mostraResposta(h ? h.saida : "", h ? h.erros : "", "", false);
+      this.mostraResposta(h ? h.saida : "", h ? h.erros : "", "");
     } catch (erro) {
       // The state's own output, and the word that the module was replaced.
       this.recupera(erro, false);
