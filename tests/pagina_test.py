@@ -1758,6 +1758,33 @@ class Turma(Base):
         self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
 
 
+    def test_a_resposta_de_um_roteiro_longo_fica_limitada(self):
+        """Past 256 KiB of answer, its oldest lines give way, while the
+        script runs too, and the page says how many."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.relogio_falso()
+        self.cola("comando", "ajuda\n" * 2000)
+        maior = self.js("return MAIOR_RESPOSTA")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.assertLessEqual(len(self.texto("saida")), maior)
+            self.tique()
+        self.assertLessEqual(len(self.texto("saida")), maior)
+        self.assertRegex(self.texto("aviso"), r"^The first \d+ lines of its answer are not shown\.$")
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_um_clique_na_visao_leva_a_arvore_ate_la(self):
+        tela(1280, 960)
+        enche(100)
+        self.quadro()
+        visao = NAVEGADOR.find_element(By.ID, "visao")
+        largura = visao.rect["width"]
+        ActionChains(NAVEGADOR).move_to_element_with_offset(visao, int(largura * 0.3), 0).click().perform()
+        meio = self.js("""const c = document.getElementById('caixa-arvore');
+            return (c.scrollLeft + c.clientWidth / 2) / c.scrollWidth""")
+        self.assertAlmostEqual(meio, 0.8, delta=0.02)
+        tela_normal()
+
+
 class Captura(Base):
     """The documentation's screenshots, taken when CAPTURA names a folder."""
 
