@@ -1777,11 +1777,14 @@ class Turma(Base):
         enche(100)
         self.quadro()
         visao = NAVEGADOR.find_element(By.ID, "visao")
-        largura = visao.rect["width"]
-        ActionChains(NAVEGADOR).move_to_element_with_offset(visao, int(largura * 0.3), 0).click().perform()
-        meio = self.js("""const c = document.getElementById('caixa-arvore');
-            return (c.scrollLeft + c.clientWidth / 2) / c.scrollWidth""")
-        self.assertAlmostEqual(meio, 0.8, delta=0.02)
+        self.js("""const v = document.getElementById('visao');
+            v.addEventListener('click', (ev) => {
+              const r = v.getBoundingClientRect(); window.onde = (ev.clientX - r.left) / r.width; }, {capture: true});""")
+        ActionChains(NAVEGADOR).move_to_element_with_offset(visao, int(visao.rect["width"] * 0.3), 0).click().perform()
+        onde, meio = self.js("""const c = document.getElementById('caixa-arvore');
+            return [onde, (c.scrollLeft + c.clientWidth / 2) / c.scrollWidth]""")
+        self.assertGreater(onde, 0.7)
+        self.assertAlmostEqual(meio, onde, delta=0.005)
         tela_normal()
 
 
