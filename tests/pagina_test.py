@@ -1604,6 +1604,11 @@ class Turma(Base):
                 self.quadro()
                 self.assertLessEqual(self.js(
                     "return document.getElementById('caixa-arvore').getBoundingClientRect().bottom - innerHeight"), 0)
+                # A window made lower, no narrower: the box follows.
+                tela(largura, altura * 5 // 6, zoom)
+                WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("""
+                    document.getElementById('titulo-arvore').scrollIntoView();
+                    return document.getElementById('caixa-arvore').getBoundingClientRect().bottom <= innerHeight"""))
                 tela_normal()
 
     def test_o_no_que_se_move_na_parte_da_caixa_que_se_ve(self):

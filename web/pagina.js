@@ -777,7 +777,7 @@ class Pagina {
   correResto() {
     if (!this.emRoteiro() || this.modo === "corrido") return;
     this.paraRelogio();
-    this.passo = Math.max(0, this.passos.length - 1);
+    this.passo = this.passos.length - 1;
     this.modo = "corrido";
     this.fatia();
   }
@@ -786,7 +786,7 @@ class Pagina {
   para() {
     if (!this.emRoteiro()) return;
     const deixadas = this.roteiro.length;
-    this.passo = Math.max(0, this.passos.length - 1);
+    this.passo = this.passos.length - 1;
     this.terminaRoteiro(`Stopped: the ${linhas(deixadas)} left in the script ` +
       `${deixadas === 1 ? "was" : "were"} not run.`);
   }
