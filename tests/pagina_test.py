@@ -674,6 +674,8 @@ class Passos(Base):
         # A pasted script runs through at once.
         self.cola("comando", "insere 5 E\ninsere 6 F\ninsere 7 G")
         self.assertEqual(self.js("return [document.body.dataset.roteiro, fila.array().length]"), ["", 7])
+        # Nothing left to play: the tree is the queue as it is.
+        self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("", "G"))
         cdp("Emulation.setEmulatedMedia", features=[])
 
     def test_pula(self):
@@ -970,7 +972,7 @@ class Legibilidade(Base):
         self.assertLess(vao, rotulo + 24)
         self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
         self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
-            "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)
+            "return document.getElementById('arvore').getBoundingClientRect().left"), delta=0.5)
         # Each edge runs from below its parent's name to above its child's position, crossing no label.
         cruzam = self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
             return [...document.querySelectorAll('#arvore line.aresta')].filter(l => {
@@ -1259,6 +1261,8 @@ class Turma(Base):
         cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
         linhas = [["insere 3 A", "retira", "xyz", "tamanho"][i % 4] for i in range(10000)]
         self.relogio_falso()
+        self.js("""window.desenhos = 0; const d = window.desenhaArvore;
+            window.desenhaArvore = (...a) => { desenhos++; return d(...a); };""")
         self.cola("comando", "\n".join(linhas))
         fatias, feitas = 0, []
         while self.js("return document.body.dataset.roteiro") == "1":
@@ -1273,6 +1277,8 @@ class Turma(Base):
             self.tique()
             fatias += 1
         self.assertGreater(fatias, 20)
+        # The tree drawn once a slice, not once a line.
+        self.assertLessEqual(self.js("return desenhos"), fatias + 3)
         self.assertTrue(all(0 < b - a <= 500 for a, b in zip([0] + feitas, feitas)), feitas)
         recusas = self.texto("recusa").splitlines()
         self.assertEqual(len(recusas), 2500)
@@ -1791,6 +1797,21 @@ class Turma(Base):
         self.assertGreater(onde, 0.7)
         self.assertAlmostEqual(meio, onde, delta=0.005)
         tela_normal()
+
+
+    def test_uma_resposta_nova_mostrada_do_inicio(self):
+        enche(100)
+        self.digita("heap")
+        self.js("document.getElementById('resposta').scrollTop = 500")
+        # The box's scroll event comes with the next frame.
+        self.quadro()
+        self.digita("lista")
+        self.assertEqual(self.js("return document.getElementById('resposta').scrollTop"), 0)
+
+    def test_a_visao_aparece_sem_mudar_a_janela(self):
+        enche(100)
+        self.quadro()
+        self.assertGreater(self.js("return document.getElementById('visao').getBoundingClientRect().width"), 0)
 
 
 class Captura(Base):

@@ -722,7 +722,7 @@ class Pagina {
   proximaFatia(faz) {
     this.mostraRespostaDoRoteiro();
     this.mostra();
-    this.marcaFatia = setTimeout(() => { this.marcaFatia = null; faz(); }, 0);
+    this.marcaFatia = setTimeout(faz, 0);
   }
 
   avisoDoRoteiro() {
@@ -760,7 +760,6 @@ class Pagina {
 
   terminaRoteiro(aviso) {
     clearTimeout(this.marcaFatia);
-    this.marcaFatia = null;
     this.paraRelogio();
     this.roteiro = [];
     this.modo = "";
@@ -888,7 +887,7 @@ class Pagina {
   // same, and numbers it, and the whole of it never has to fit in the
   // module's memory.
   bytesDaLinha(texto) {
-    const linha = new TextEncoder().encode(texto.endsWith("\n") ? texto.slice(0, -1) : texto);
+    const linha = new TextEncoder().encode(texto);
     const corte = Math.min(linha.length, this.console.maiorLinha + 2);
     const bytes = new Uint8Array(corte + 1);
     bytes.set(linha.subarray(0, corte));
@@ -1002,7 +1001,6 @@ class Pagina {
         this.modo = "pausado";
         this.paraRelogio();
         clearTimeout(this.marcaFatia);
-        this.marcaFatia = null;
       }
       return this.mostra();
     }
