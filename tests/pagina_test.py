@@ -630,18 +630,24 @@ class Passos(Base):
                       const e = m.target.nodeType === 1 ? m.target : m.target.parentNode;
                       const g = e.closest('g.no'), li = e.closest('#array li');
                       if (g) mudados.add(g.dataset.posicao);
-                      if (li && m.type !== 'attributes') mudados.add('cell ' + [...li.parentNode.children].indexOf(li)); }));
-                    for (const id of ['arvore', 'array'])
+                      if (li && m.type !== 'attributes') mudados.add('cell ' + [...li.parentNode.children].indexOf(li));
+                      if (e.closest('#ordem')) mudados.add('order'); }));
+                    for (const id of ['arvore', 'array', 'ordem'])
                       observador.observe(document.getElementById(id),
                         {subtree: true, childList: true, characterData: true, attributes: true});""")
                 self.digita(*linhas)
                 self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"),
-                                 sorted(mudados + [f"cell {k}" for k in mudados]))
+                                 sorted(mudados + [f"cell {k}" for k in mudados] + (["order"] if mudados else [])))
                 self.assertEqual(self.js("return document.querySelectorAll('#arvore [data-posicao]').length"),
                                  len(self.js("return fila.array()")))
-        # B's rise, at its first move, then at its last.
+        # B's rise, at its first move, then at its last: a move changes
+        # the tree, not the calling order.
         self.assertEqual(self.arvore(), [[0, 2, "A"], [1, 3, "B"], [2, 0, "C"]])
+        self.js("""window.ordemMudou = false;
+            new MutationObserver(() => { ordemMudou = true; }).observe(document.getElementById('ordem'),
+              {subtree: true, childList: true, characterData: true});""")
         clica("pula")
+        self.assertFalse(self.js("return ordemMudou"))
         self.assertEqual(self.arvore(), [[0, 3, "B"], [1, 2, "A"], [2, 0, "C"]])
 
     def test_toca_pausa_e_velocidade(self):
@@ -1784,19 +1790,32 @@ class Turma(Base):
         cdp("Emulation.setEmulatedMedia", features=[])
 
     def test_um_clique_na_visao_leva_a_arvore_ate_la(self):
-        tela(1280, 960)
-        enche(100)
-        self.quadro()
-        visao = NAVEGADOR.find_element(By.ID, "visao")
-        self.js("""const v = document.getElementById('visao');
-            v.addEventListener('click', (ev) => {
-              const r = v.getBoundingClientRect(); window.onde = (ev.clientX - r.left) / r.width; }, {capture: true});""")
-        ActionChains(NAVEGADOR).move_to_element_with_offset(visao, int(visao.rect["width"] * 0.3), 0).click().perform()
-        onde, meio = self.js("""const c = document.getElementById('caixa-arvore');
-            return [onde, (c.scrollLeft + c.clientWidth / 2) / c.scrollWidth]""")
-        self.assertGreater(onde, 0.7)
-        self.assertAlmostEqual(meio, onde, delta=0.005)
-        tela_normal()
+        """Where the overview is clicked comes to the middle of the tree's
+        box, across and, where the box scrolls down, down."""
+        for nome_tela, largura, altura, zoom in [("1280x960", 1280, 960, 1), ("375x812 at 200%", 375, 812, 2)]:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("document.getElementById('visao').scrollIntoView()")
+                self.quadro()
+                visao = NAVEGADOR.find_element(By.ID, "visao")
+                self.js("""const v = document.getElementById('visao');
+                    v.addEventListener('click', (ev) => { const r = v.getBoundingClientRect();
+                      window.onde = [(ev.clientX - r.left) / r.width, (ev.clientY - r.top) / r.height]; },
+                      {capture: true});""")
+                ActionChains(NAVEGADOR).move_to_element_with_offset(
+                    visao, int(visao.rect["width"] * 0.3), int(visao.rect["height"] * 0.1)).click().perform()
+                onde, meio, desce = self.js("""const c = document.getElementById('caixa-arvore');
+                    return [onde, [(c.scrollLeft + c.clientWidth / 2) / c.scrollWidth,
+                                   (c.scrollTop + c.clientHeight / 2) / c.scrollHeight],
+                            c.scrollTop > 0 && c.scrollTop < c.scrollHeight - c.clientHeight]""")
+                self.assertGreater(onde[0], 0.7)
+                self.assertAlmostEqual(meio[0], onde[0], delta=0.005)
+                if zoom == 2:
+                    self.assertTrue(desce)
+                    self.assertAlmostEqual(meio[1], onde[1], delta=0.005)
+                tela_normal()
 
 
     def test_uma_resposta_nova_mostrada_do_inicio(self):
