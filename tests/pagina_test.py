@@ -1698,6 +1698,17 @@ class Turma(Base):
                 campo = NAVEGADOR.find_element(By.ID, "comando")
                 campo.send_keys(Keys.ARROW_UP, Keys.ARROW_UP)
                 self.assertEqual(campo.get_attribute("value"), "retira")
+        # The states kept every so often are found again too: Back from
+        # the last of 200 replays no more lines than they are apart.
+        self.setUp()
+        self.js("for (let i = 0; i < 200; i++) fila.comando(i % 2 ? 'retira' : 'insere 1 A');")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.js("""window.maior = 0; const p = fila.pagina; const r = p.reconstroi.bind(p);
+            p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+            for (let i = 0; i < 200; i++) document.getElementById('volta').click();""")
+        self.assertEqual(self.texto("estado"), "state 0 of 200")
+        self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
         # Opened anew, the page starts empty.
         self.setUp()
         self.assertEqual(self.texto("estado"), "state 0 of 0")
@@ -1831,6 +1842,18 @@ class Turma(Base):
         enche(100)
         self.quadro()
         self.assertGreater(self.js("return document.getElementById('visao').getBoundingClientRect().width"), 0)
+
+
+    def test_uma_armadilha_durante_um_roteiro_nao_o_termina(self):
+        """A line that traps is not carried out, and the script goes on."""
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C\ninsere 0 D")
+        self.js("fila.armaFalha()")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.tique()
+        self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"], [0, "D"]])
+        self.assertNotIn("sai", self.texto("aviso"))
 
 
 class Captura(Base):

@@ -683,7 +683,7 @@ class Pagina {
       if (n === LINHAS_POR_FATIA) return this.proximaFatia(() => this.segue());
       this.linhaDoRoteiro(true);
       if (this.modo !== "tocando") return;
-      if (this.passos.length > 1) {
+      if (this.passos.length) {
         this.mostraRespostaDoRoteiro();
         return this.tocaMudanca();
       }
@@ -909,9 +909,9 @@ class Pagina {
     }
     const depois = this.console.array();
     const saida = UTF8.decode(feito.saida), erros = UTF8.decode(feito.erros);
+    // A script's lines are drawn by the script, once a slice or a change.
     if (this.emRoteiro()) {
       this.juntaResposta(saida, erros);
-      if (desenha) this.mostraRespostaDoRoteiro();
     } else {
       this.resposta = { saida, erros, cortadas: 0 };
       this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
@@ -1039,7 +1039,7 @@ class Pagina {
       // An SVG element has no hidden property: the attribute it is.
       if (this.caixa) {
         $("visao").toggleAttribute("hidden",
-          !(geo.largura > this.caixa.largura + 1 || geo.alturaTotal > this.caixa.altura + 1));
+          !(geo.largura > this.caixa.largura || geo.alturaTotal > this.caixa.altura));
       }
       // The box is scrolled to the moving node, and the overview's frame
       // read from it, just before the next frame is painted: doing it now
