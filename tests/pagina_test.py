@@ -622,8 +622,9 @@ class Passos(Base):
         """A line that changes nothing drawn keeps the tree's elements as
         they were; a change writes only the nodes whose entry changed."""
         self.digita("insere 2 A", "insere 1 B")
-        for linhas, mudados in [(["lista", "heap", "consulta", "xyz"], []), (["insere 0 C"], ["2"]),
-                                (["altera 3 B"], ["1"])]:
+        # (lines, the nodes written, and whether an edge is: only a new one)
+        for linhas, mudados, aresta in [(["lista", "heap", "consulta", "xyz"], [], False),
+                                        (["insere 0 C"], ["2"], True), (["altera 3 B"], ["1"], False)]:
             with self.subTest(linhas):
                 self.js("""window.mudados = new Set();
                     window.observador = new MutationObserver((ms) => ms.forEach((m) => {
@@ -631,13 +632,16 @@ class Passos(Base):
                       const g = e.closest('g.no'), li = e.closest('#array li');
                       if (g) mudados.add(g.dataset.posicao);
                       if (li && m.type !== 'attributes') mudados.add('cell ' + [...li.parentNode.children].indexOf(li));
-                      if (e.closest('#ordem')) mudados.add('order'); }));
+                      if (e.closest('#ordem')) mudados.add('order');
+                      if (e.closest('line')) mudados.add('edge');
+                      if (m.target.id === 'arvore' && m.type === 'attributes') mudados.add('size'); }));
                     for (const id of ['arvore', 'array', 'ordem'])
                       observador.observe(document.getElementById(id),
                         {subtree: true, childList: true, characterData: true, attributes: true});""")
                 self.digita(*linhas)
                 self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"),
-                                 sorted(mudados + [f"cell {k}" for k in mudados] + (["order"] if mudados else [])))
+                                 sorted(mudados + [f"cell {k}" for k in mudados] + (["order"] if mudados else []) +
+                                        (["edge"] if aresta else [])))
                 self.assertEqual(self.js("return document.querySelectorAll('#arvore [data-posicao]').length"),
                                  len(self.js("return fila.array()")))
         # B's rise, at its first move, then at its last: a move changes
@@ -804,6 +808,7 @@ class Memoria(Base):
                             document.getElementById('comando').disabled, document.body.dataset.recuperacoes]""")
                 self.assertEqual(feito[1:], [antes, False, str(vez + 1)])
                 self.assertIn("The module stopped with an error", feito[0])
+                self.assertIn("that line was not carried out", feito[0])
                 self.assertIn("The module stopped with an error", self.texto("aviso"))
                 self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
                 self.assertEqual((self.texto("saida"), self.texto("recusa")), ("", ""))
@@ -1250,6 +1255,8 @@ class Turma(Base):
              "Prio: 1 \tNome: A\n", ""),
             ("refusals from two parts of the script", "xyz\ninsere 1 A\ninsere 2 B\nabc\ninsere 3 C", 2,
              "", recusa(1, "xyz") + recusa(4, "abc")),
+            ("outputs from two parts of the script", "insere 1 A\nconsulta\ninsere 2 B\nconsulta\ninsere 3 C", 2,
+             "Prio: 1 \tNome: A\nPrio: 2 \tNome: B\n", ""),
         ]
         for nome, roteiro, tiques, saida, erros in casos:
             with self.subTest(nome):
@@ -1854,6 +1861,15 @@ class Turma(Base):
             self.tique()
         self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"], [0, "D"]])
         self.assertNotIn("sai", self.texto("aviso"))
+
+
+    def test_o_resto_de_uma_vez_na_ultima_linha(self):
+        """Run the rest at once while the script's last change plays: the
+        change goes to its end, and the tree is the queue as it is."""
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\ninsere 2 B")
+        clica("resto")
+        self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("move 1 of 1", "B"))
 
 
 class Captura(Base):
