@@ -634,13 +634,15 @@ class Passos(Base):
                       if (li && m.type !== 'attributes') mudados.add('cell ' + [...li.parentNode.children].indexOf(li));
                       if (e.closest('#ordem')) mudados.add('order');
                       if (e.closest('line')) mudados.add('edge');
+                      if (e.closest('#visao circle')) mudados.add('dot ' + e.dataset.posicao);
                       if (m.target.id === 'arvore' && m.type === 'attributes') mudados.add('size'); }));
-                    for (const id of ['arvore', 'array', 'ordem'])
+                    for (const id of ['arvore', 'array', 'ordem', 'visao'])
                       observador.observe(document.getElementById(id),
                         {subtree: true, childList: true, characterData: true, attributes: true});""")
                 self.digita(*linhas)
                 self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"),
-                                 sorted(mudados + [f"cell {k}" for k in mudados] + (["order"] if mudados else []) +
+                                 sorted(mudados + [f"cell {k}" for k in mudados] + [f"dot {k}" for k in mudados] +
+                                        (["order"] if mudados else []) +
                                         (["edge"] if aresta else [])))
                 self.assertEqual(self.js("return document.querySelectorAll('#arvore [data-posicao]').length"),
                                  len(self.js("return fila.array()")))
@@ -1227,6 +1229,8 @@ class Turma(Base):
                 self.assertEqual(rodando(), depois)
                 if aviso.startswith("Stopped"):
                     self.assertIn("Stopped", self.texto("anuncio"))
+                    # The change that was playing is shown at its end.
+                    self.assertEqual(self.texto("onde"), "move 1 of 1")
                 if depois[0] == "1" and depois[1] == "Play":
                     self.assertEqual(self.pendentes(), [])
         # The speed, changed while a move waits, holds for that move.
@@ -1546,6 +1550,13 @@ class Turma(Base):
         self.js("fila.pagina.paraRelogio()")
         self.js("document.getElementById('pula').click()")
         self.assertEqual(self.texto("anuncio"), "Move 3 of 3. It rises past its parent [0] G: 7 < 8. It is at the root.")
+        # A script is announced once, when it ends.
+        self.js("anuncios.length = 0")
+        self.cola("comando", "insere 9 I\nxyz")
+        self.assertEqual(self.js("return anuncios"), [])
+        while self.pendentes():
+            self.tique()
+        self.assertEqual(self.js("return anuncios"), ["fila_triagem: line 10: unknown command 'xyz'; ajuda lists them"])
 
     def test_ao_carregar_nada_vazio_no_tab(self):
         """On load every control the Tab key reaches has a name."""
