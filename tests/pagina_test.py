@@ -1883,6 +1883,18 @@ class Turma(Base):
         self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("move 1 of 1", "B"))
 
 
+    def test_a_resposta_de_um_roteiro_cresce_sem_ser_refeita(self):
+        """While a script plays, its answer's new lines are added to what is
+        shown; what was shown stays as it was."""
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\nconsulta\ninsere 2 B\nconsulta\ninsere 3 C")
+        self.js("document.getElementById('saida').firstChild.marca = 1")
+        self.tique()
+        self.tique()
+        self.assertEqual(self.texto("saida"), "Prio: 1 \tNome: A\nPrio: 2 \tNome: B\n")
+        self.assertEqual(self.js("return document.getElementById('saida').firstChild.marca"), 1)
+
+
 class Captura(Base):
     """The documentation's screenshots, taken when CAPTURA names a folder."""
 
