@@ -1805,7 +1805,7 @@ class Turma(Base):
 
 
     def test_a_resposta_de_um_roteiro_longo_fica_limitada(self):
-        """Past 256 KiB of answer, its oldest lines give way, while the
+        """Past MAIOR_RESPOSTA characters of answer, its oldest lines give way, while the
         script runs too, and the page says how many."""
         cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
         self.relogio_falso()
