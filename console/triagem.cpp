@@ -11,10 +11,6 @@
 
 namespace {
 
-// Longer lines are refused; their excess is read and dropped, so memory
-// stays bounded whatever comes in.
-constexpr std::size_t maior_linha = 1024;
-
 enum class Verbo {
     insere,
     retira,
@@ -413,9 +409,8 @@ std::vector<Paciente> ordem_de_insercao(std::vector<Paciente> a) {
     return {ordem.rbegin(), ordem.rend()};
 }
 
-// The journal that rebuilds fp's array exactly: one insere per waiting
-// patient. Replayed here first, on a queue of its own; "" when it does not
-// give the same array, and so is not to be used.
+}  // namespace
+
 std::string diario_curto(const FilaPrio *fp) {
     const std::vector<Paciente> arranjo = arranjo_de(fp);
     std::string texto;
@@ -435,6 +430,8 @@ std::string diario_curto(const FilaPrio *fp) {
     }
     return arranjo_de(refeita.get()) == arranjo ? texto : "";
 }
+
+namespace {
 
 // A line as read: its text without its end, unless it was too long to keep.
 struct Linha {

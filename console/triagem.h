@@ -15,6 +15,10 @@
 #include "FilaPrioridadeHeap.h"
 #include "diario.h"
 
+// Longer lines are refused; their excess is read and dropped, so memory
+// stays bounded whatever comes in.
+constexpr std::size_t maior_linha = 1024;
+
 // Input is read in blocks of up to this many bytes, whatever it has: the
 // lines of a block are known to be waiting already.
 constexpr std::size_t bloco_de_entrada = std::size_t{1} << 16;
@@ -134,5 +138,10 @@ bool escreve_arvore(const FilaPrio *fp, std::FILE *saida);
 // character written as \xNN, so that the message reads one way and nothing
 // read can steer the terminal that shows it.
 std::string cita(std::string_view palavra);
+
+// The journal that rebuilds fp's array exactly: one insere per waiting
+// patient. Replayed first, on a queue of its own; "" when it does not give
+// the same array, and so is not to be used.
+std::string diario_curto(const FilaPrio *fp);
 
 #endif

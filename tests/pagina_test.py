@@ -14,13 +14,17 @@ save the documentation's screenshots in, if set).
     python3 tests/pagina_test.py [-v]
 """
 
+import base64
+import hashlib
 import os
+import re
 import sys
 import time
 import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -109,6 +113,12 @@ class Base(unittest.TestCase):
             campo.focus();
             campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
                                                             cancelable: true}));""", ident, texto)
+
+    def quadro(self):
+        """Waits for the next frame to be drawn, after which the tree's box
+        has been scrolled to the move."""
+        NAVEGADOR.execute_async_script(
+            "const feito = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(feito))")
 
     def espera_roteiro(self):
         WebDriverWait(NAVEGADOR, PRAZO).until(
@@ -298,7 +308,8 @@ class Comportamento(Base):
              "fila_triagem: line 1: name holds a control character\n", ""),
             ("a CR pasted in the name", "nome", "A\rB", [],
              "fila_triagem: line 1: name holds a control character\n", ""),
-            ("refusals numbered", "comando", "insere 5 Ana\nxyz\n\nabc", [[5, "Ana"]],
+            ("refusals numbered, every one shown", "comando", "insere 5 Ana\nxyz\n\nabc", [[5, "Ana"]],
+             "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n"
              "fila_triagem: line 4: unknown command 'abc'; ajuda lists them\n", ""),
             ("one line is not a script", "comando", "insere 5 Ana", [], "", ""),
             ("sai ends the script", "comando", "insere 1 A\nsai\ninsere 2 B\ninsere 3 C", [[1, "A"]], "",
@@ -349,7 +360,8 @@ class Comportamento(Base):
                     self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
                 elif nome == "another script":
                     self.espera_roteiro()
-                    self.assertEqual(self.texto("recusa"), "")
+                    self.assertEqual(self.texto("recusa"),
+                                     "fila_triagem: line 5: unknown command 'abc'; ajuda lists them\n")
                     self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"], [0, "Z"]])
                     self.assertEqual(self.texto("estado"), "state 4 of 4")
                 elif nome == "insere":
@@ -363,10 +375,13 @@ class Comportamento(Base):
 
     def test_roteiro_colado_anima_cada_linha_por_sua_vez(self):
         self.js("document.getElementById('velocidade').value = 10")
+        # Paused as it is pasted, whatever the machine's pace: B's rise is
+        # being played, and C waits for it.
         self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C")
-        # B's rise is being played: C waits for it.
+        self.js("document.getElementById('toca').click()")
         self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"]])
         self.assertEqual(self.texto("onde"), "move 0 of 1")
+        clica("toca")
         self.espera_roteiro()
         self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
         self.assertEqual(self.texto("estado"), "state 3 of 3")
@@ -656,15 +671,42 @@ class Passos(Base):
         self.assertEqual(self.js("return fila.passosDoModulo()"), [])
 
     def test_uma_listagem_mantem_o_desenho(self):
-        """A line that changes nothing drawn keeps the tree's elements; a
-        change draws them anew."""
+        """A line that changes nothing drawn keeps the tree's elements as
+        they were; a change writes only the nodes whose entry changed."""
         self.digita("insere 2 A", "insere 1 B")
-        for linhas, mantido in [(["lista", "heap", "consulta", "xyz"], True), (["insere 0 C"], False)]:
+        # (lines, the nodes written, and whether an edge is: only a new one)
+        for linhas, mudados, aresta in [(["lista", "heap", "consulta", "xyz"], [], False),
+                                        (["insere 0 C"], ["2"], True), (["altera 3 B"], ["1"], False)]:
             with self.subTest(linhas):
-                self.js("document.querySelector('#arvore g.no').dataset.marca = '1'")
+                self.js("""window.mudados = new Set();
+                    window.observador = new MutationObserver((ms) => ms.forEach((m) => {
+                      const e = m.target.nodeType === 1 ? m.target : m.target.parentNode;
+                      const g = e.closest('g.no'), li = e.closest('#array li');
+                      if (g) mudados.add(g.dataset.posicao);
+                      if (li && m.type !== 'attributes') mudados.add('cell ' + [...li.parentNode.children].indexOf(li));
+                      if (e.closest('#ordem')) mudados.add('order');
+                      if (e.closest('line')) mudados.add('edge');
+                      if (e.closest('#visao circle')) mudados.add('dot ' + e.dataset.posicao);
+                      if (m.target.id === 'arvore' && m.type === 'attributes') mudados.add('size'); }));
+                    for (const id of ['arvore', 'array', 'ordem', 'visao'])
+                      observador.observe(document.getElementById(id),
+                        {subtree: true, childList: true, characterData: true, attributes: true});""")
                 self.digita(*linhas)
-                self.assertEqual(self.js("return document.querySelector('#arvore g.no').dataset.marca === '1'"),
-                                 mantido)
+                self.assertEqual(self.js("observador.disconnect(); return [...mudados].sort()"),
+                                 sorted(mudados + [f"cell {k}" for k in mudados] + [f"dot {k}" for k in mudados] +
+                                        (["order"] if mudados else []) +
+                                        (["edge"] if aresta else [])))
+                self.assertEqual(self.js("return document.querySelectorAll('#arvore [data-posicao]').length"),
+                                 len(self.js("return fila.array()")))
+        # B's rise, at its first move, then at its last: a move changes
+        # the tree, not the calling order.
+        self.assertEqual(self.arvore(), [[0, 2, "A"], [1, 3, "B"], [2, 0, "C"]])
+        self.js("""window.ordemMudou = false;
+            new MutationObserver(() => { ordemMudou = true; }).observe(document.getElementById('ordem'),
+              {subtree: true, childList: true, characterData: true});""")
+        clica("pula")
+        self.assertFalse(self.js("return ordemMudou"))
+        self.assertEqual(self.arvore(), [[0, 3, "B"], [1, 2, "A"], [2, 0, "C"]])
 
     def test_toca_pausa_e_velocidade(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
@@ -696,6 +738,8 @@ class Passos(Base):
         # A pasted script runs through at once.
         self.cola("comando", "insere 5 E\ninsere 6 F\ninsere 7 G")
         self.assertEqual(self.js("return [document.body.dataset.roteiro, fila.array().length]"), ["", 7])
+        # Nothing left to play: the tree is the queue as it is.
+        self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("", "G"))
         cdp("Emulation.setEmulatedMedia", features=[])
 
     def test_pula(self):
@@ -818,6 +862,7 @@ class Memoria(Base):
                             document.getElementById('comando').disabled, document.body.dataset.recuperacoes]""")
                 self.assertEqual(feito[1:], [antes, False, str(vez + 1)])
                 self.assertIn("The module stopped with an error", feito[0])
+                self.assertIn("that line was not carried out", feito[0])
                 self.assertIn("The module stopped with an error", self.texto("aviso"))
                 self.assertIn("rebuilt the queue by replaying", self.texto("aviso"))
                 self.assertEqual((self.texto("saida"), self.texto("recusa")), ("", ""))
@@ -923,6 +968,7 @@ class Legibilidade(Base):
                         self.digita(linha)
                         fora = []
                         while True:
+                            self.quadro()
                             fora += self.js("""const c = document.getElementById('caixa-arvore').getBoundingClientRect();
                                 return [...document.querySelectorAll('#arvore g.no.movendo')].filter(g => {
                                   const r = g.getBoundingClientRect();
@@ -958,7 +1004,7 @@ class Legibilidade(Base):
                 self.digita(f"insere 5 {nome}")
                 no = self.js("""const g = document.querySelector('#arvore g.no');
                     return [g.querySelector('text.nome').textContent, g.querySelector('title').textContent]""")
-                self.assertEqual(no, [no_no, f"[0] 5 {nome}"])
+                self.assertEqual(no, [no_no, f"[0] 5 \u2068{nome}\u2069"])
                 self.assertEqual(self.js("return document.querySelector('#array li').textContent"),
                                  f"0: 5 {nome}")
 
@@ -991,7 +1037,7 @@ class Legibilidade(Base):
         self.assertLess(vao, rotulo + 24)
         self.assertAlmostEqual(altura, 5 * altura_do_nivel, delta=1)
         self.assertAlmostEqual(x[15][0] - vao / 2, self.js(
-            "return document.getElementById('arvore').getBoundingClientRect().left"), delta=1)
+            "return document.getElementById('arvore').getBoundingClientRect().left"), delta=0.5)
         # Each edge runs from below its parent's name to above its child's position, crossing no label.
         cruzam = self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
             return [...document.querySelectorAll('#arvore line.aresta')].filter(l => {
@@ -1091,7 +1137,8 @@ class ParaTodos(Base):
             vistos.append((linha, self.texto("anuncio")))
         self.assertEqual(vistos, casos)
         self.cola("comando", "xyz\nabc\nqwe")
-        self.assertEqual(self.texto("anuncio"), "fila_triagem: line 10: unknown command 'qwe'; ajuda lists them")
+        self.assertEqual(self.texto("anuncio"),
+                         "3 refusals, the first: fila_triagem: line 8: unknown command 'xyz'; ajuda lists them")
 
     def test_axe_sem_violacoes(self):
         with open(AXE, encoding="utf-8") as f:
@@ -1111,6 +1158,793 @@ class ParaTodos(Base):
                           [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
                     self.assertEqual(violacoes, [])
             tela_normal()
+
+
+RELOGIO_FALSO = """
+    // The page's timers held until the test runs them, one at a time.
+    window.relogio = {fila: new Map(), proximo: 1};
+    window.setTimeout = (f, ms) => { const id = relogio.proximo++; relogio.fila.set(id, [f, ms || 0]); return id; };
+    window.clearTimeout = (id) => relogio.fila.delete(id);
+    window.tique = () => { const [id, [f, ms]] = relogio.fila.entries().next().value;
+                           relogio.fila.delete(id); f(); return ms; };
+    window.pendentes = () => [...relogio.fila.values()].map(([f, ms]) => ms);"""
+
+POSICOES = """return [...document.querySelectorAll('main input, main button')].map(e => {
+    const r = e.getBoundingClientRect();
+    return [e.id || e.dataset.verbo, r.left, r.top, r.width, r.height]; })"""
+
+
+class Turma(Base):
+    """What a class does with the page: controls that stay where they are,
+    scripts that pause, stop and run at once, a long history, long lines,
+    names in any script, a projector and a phone."""
+
+    def relogio_falso(self):
+        self.js(RELOGIO_FALSO)
+
+    def pendentes(self):
+        return self.js("return pendentes()")
+
+    def tique(self):
+        return self.js("return tique()")
+
+    def test_os_controles_nao_se_movem_com_a_resposta(self):
+        """Every kind of answer, at 7 and at 100 entries, on a wide and a
+        narrow screen: each control stays where it was."""
+        respostas = [
+            ("nothing printed", lambda: self.digita("altera 3 P")),
+            ("one line", lambda: self.digita("consulta")),
+            ("a refusal", lambda: self.digita("xyz")),
+            ("a long listing", lambda: self.digita("heap")),
+            ("a notice", lambda: self.digita("sai")),
+            ("a script's answers", lambda: (self.cola("comando", "heap\nxyz\nlista\nabc"), self.espera_roteiro())),
+            ("a state's output on Back", lambda: clica("volta")),
+            ("Forward", lambda: clica("avanca")),
+            ("Play", lambda: (self.digita("altera 2147483647 P"), clica("toca"))),
+            ("a trap", lambda: self.js("fila.armaFalha(); fila.comando('consulta')")),
+            ("the answer gone", lambda: clica("esvazia")),
+        ]
+        for nome_tela, largura, altura in [("1280x960", 1280, 960), ("375x812", 375, 812), ("1920x1080", 1920, 1080)]:
+            for n in (7, 100):
+                with self.subTest(f"{nome_tela}, {n} entries"):
+                    self.setUp()
+                    tela(largura, altura)
+                    self.js("document.getElementById('velocidade').value = 1")
+                    enche(n)
+                    self.js("scrollTo(0, 0)")
+                    antes = self.js(POSICOES)
+                    movidos = []
+                    for nome, faz in respostas:
+                        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+                        faz()
+                        self.js("scrollTo(0, 0)")
+                        depois = self.js(POSICOES)
+                        movidos += [(nome, a[0]) for a, d in zip(antes, depois)
+                                    if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+                    self.assertEqual(movidos, [])
+                    tela_normal()
+
+    def test_um_clique_duplo_nunca_cai_noutro_controle(self):
+        """Seven commands, Back four times, "Bo" in the Name field, then a
+        double click on Forward: two states forward, and Bo never removed."""
+        self.digita("insere 5 Bo", *[f"insere {i} P{i}" for i in range(6)])
+        for _ in range(4):
+            clica("volta")
+        nome = NAVEGADOR.find_element(By.ID, "nome")
+        nome.clear()
+        nome.send_keys("Bo")
+        for botao, estado in [("avanca", "state 5 of 7"), ("volta", "state 3 of 7")]:
+            with self.subTest(botao):
+                ActionChains(NAVEGADOR).double_click(NAVEGADOR.find_element(By.ID, botao)).perform()
+                self.assertEqual(self.texto("estado"), estado)
+                self.assertIn([5, "Bo"], self.js("return fila.array()"))
+
+    def test_toca_pausa_e_para_durante_um_roteiro(self):
+        """Play and Pause mean the whole script, in a change and in the gap
+        between two; Stop discards the rest; the rest can run at once; a
+        new speed holds at once."""
+        roteiro = "insere 1 A\ninsere 2 B\ninsere 3 C\nconsulta\ninsere 4 D\ninsere 0 E"
+        rodando = lambda: (self.js("return document.body.dataset.roteiro"), self.texto("toca"))
+        casos = [
+            # (name, what is done after the paste, the queue after, the answer's notice, running after)
+            ("Pause during a change holds the script",
+             ["toca"], [[2, "B"], [1, "A"]], "Running the script: 4 lines left.", ("1", "Play")),
+            ("Pause in the gap after a change holds the script",
+             ["tique", "toca"], [[2, "B"], [1, "A"]], "Running the script: 4 lines left.", ("1", "Play")),
+            ("Play after Pause goes on with the next line",
+             ["toca", "toca", "tique", "tique"], [[3, "C"], [1, "A"], [2, "B"]],
+             "Running the script: 3 lines left.", ("1", "Pause")),
+            ("Stop discards the lines left",
+             ["tique", "para"], [[2, "B"], [1, "A"]],
+             "Stopped: the 4 lines left in the script were not run.", ("", "Play")),
+            ("Stop while paused", ["toca", "para"], [[2, "B"], [1, "A"]],
+             "Stopped: the 4 lines left in the script were not run.", ("", "Play")),
+            ("the rest at once", ["resto"], [[4, "D"], [3, "C"], [2, "B"], [1, "A"], [0, "E"]], "", ("", "Play")),
+            ("the rest at once while paused", ["toca", "resto"],
+             [[4, "D"], [3, "C"], [2, "B"], [1, "A"], [0, "E"]], "", ("", "Play")),
+        ]
+        for nome, passos, array, aviso, depois in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.relogio_falso()
+                self.cola("comando", roteiro)
+                # B's rise plays: Pause, and it stays so in the gap after it.
+                self.assertEqual(rodando(), ("1", "Pause"))
+                for passo in passos:
+                    if passo == "tique":
+                        self.tique()
+                        self.assertEqual(rodando(), ("1", "Pause"))
+                    else:
+                        clica(passo)
+                self.assertEqual(self.js("return fila.array()"), array)
+                self.assertEqual(self.texto("aviso"), aviso)
+                self.assertEqual(rodando(), depois)
+                if aviso.startswith("Stopped"):
+                    self.assertIn("Stopped", self.texto("anuncio"))
+                    # The change that was playing is shown at its end.
+                    self.assertEqual(self.texto("onde"), "move 1 of 1")
+                if depois[0] == "1" and depois[1] == "Play":
+                    self.assertEqual(self.pendentes(), [])
+        # The speed, changed while a move waits, holds for that move.
+        self.setUp()
+        self.relogio_falso()
+        self.js("document.getElementById('velocidade').value = 1")
+        self.cola("comando", roteiro)
+        self.assertEqual(self.pendentes(), [1000])
+        self.js("""const v = document.getElementById('velocidade'); v.value = 10;
+            v.dispatchEvent(new Event('input'));""")
+        self.assertEqual(self.pendentes(), [100])
+        self.assertEqual(self.js("return document.getElementById('velocidade').getAttribute('aria-valuetext')"),
+                         "0.1 seconds a move")
+
+    def test_cada_linha_de_um_roteiro_tem_a_sua_resposta(self):
+        self.js("document.getElementById('velocidade').value = 10")
+        self.cola("comando", "insere 5 A\nxyz\nlista\ninsere 3 B\nconsulta")
+        self.espera_roteiro()
+        self.assertEqual(self.texto("saida"), "0) Prio: 5 \tNome: A\nPrio: 5 \tNome: A\n")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n")
+        # While the script plays: its answers so far, each added as it comes.
+        recusa = lambda n, c: f"fila_triagem: line {n}: unknown command '{c}'; ajuda lists them\n"
+        casos = [
+            # (name, the script, ticks of the clock, the output shown, the refusals shown)
+            ("an output alone, at the last line's move", "insere 1 A\nconsulta\ninsere 2 B", 0,
+             "Prio: 1 \tNome: A\n", ""),
+            ("refusals from two parts of the script", "xyz\ninsere 1 A\ninsere 2 B\nabc\ninsere 3 C", 2,
+             "", recusa(1, "xyz") + recusa(4, "abc")),
+            ("outputs from two parts of the script", "insere 1 A\nconsulta\ninsere 2 B\nconsulta\ninsere 3 C", 2,
+             "Prio: 1 \tNome: A\nPrio: 2 \tNome: B\n", ""),
+        ]
+        for nome, roteiro, tiques, saida, erros in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.relogio_falso()
+                self.cola("comando", roteiro)
+                for _ in range(tiques):
+                    self.tique()
+                self.assertEqual((self.texto("saida"), self.texto("recusa")), (saida, erros))
+                self.assertFalse(self.js("return document.getElementById('resposta').hidden"))
+
+    def test_um_roteiro_longo_vai_em_fatias_e_a_pagina_responde(self):
+        """10,000 lines with reduced motion: a slice of lines at a time, the
+        page drawn and answering between two, and every refusal shown."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        linhas = [["insere 3 A", "retira", "xyz", "tamanho"][i % 4] for i in range(10000)]
+        self.relogio_falso()
+        self.js("""window.desenhos = 0; const d = window.desenhaArvore;
+            window.desenhaArvore = (...a) => { desenhos++; return d(...a); };""")
+        self.cola("comando", "\n".join(linhas))
+        fatias, feitas = 0, []
+        while self.js("return document.body.dataset.roteiro") == "1":
+            # Between two slices a frame is drawn, and a click is taken.
+            self.quadro()
+            feitas.append(self.js("return fila.pagina.linhas"))
+            self.assertEqual(self.pendentes(), [0])
+            if fatias == 3:
+                clica("toca")
+                self.assertEqual((self.texto("toca"), self.pendentes()), ("Play", []))
+                clica("toca")
+            self.tique()
+            fatias += 1
+        self.assertGreater(fatias, 20)
+        # The tree drawn once a slice, not once a line.
+        self.assertLessEqual(self.js("return desenhos"), fatias + 3)
+        self.assertTrue(all(0 < b - a <= 500 for a, b in zip([0] + feitas, feitas)), feitas)
+        recusas = self.texto("recusa").splitlines()
+        self.assertEqual(len(recusas), 2500)
+        self.assertEqual(recusas[-1], "fila_triagem: line 9999: unknown command 'xyz'; ajuda lists them")
+        self.assertEqual(self.texto("estado"), "state 5000 of 5000")
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_um_roteiro_longo_para_entre_fatias(self):
+        """With the page's own timers: a click queued as the paste runs is
+        taken between two slices, and stops the rest."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.js("""const dados = new DataTransfer();
+            dados.setData('text/plain', Array.from({length: 10000}, (_, i) => 'insere ' + i % 7 + ' P').join('\\n'));
+            const campo = document.getElementById('comando');
+            campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true, cancelable: true}));
+            setTimeout(() => document.getElementById('para').click(), 0);""")
+        self.espera_roteiro()
+        self.assertIn("Stopped: the ", self.texto("aviso"))
+        self.assertLess(self.js("return fila.pagina.linhas"), 10000)
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_volta_por_uma_historia_de_7_mb(self):
+        """7,000 altera lines of 1,000 spaces each: Back and Forward rebuild
+        each state from a bounded number of lines, without a trap."""
+        self.js("""fila.comando('insere 1 Ana');
+            const espacos = ' '.repeat(1000);
+            for (let i = 0; i < 7000; i++) fila.comando('altera' + espacos + (i % 2 ? 1 : 2) + ' Ana');""")
+        self.assertEqual(self.texto("estado"), "state 7001 of 7001")
+        for botao, estado, prio in [("volta", "state 7000 of 7001", 2), ("volta", "state 6999 of 7001", 1),
+                                    ("avanca", "state 7000 of 7001", 2)]:
+            clica(botao)
+            self.assertEqual((self.texto("estado"), self.js("return fila.array()")), (estado, [[prio, "Ana"]]))
+        self.digita("tamanho")
+        self.assertEqual(self.texto("saida"), "1 of 100\n")
+        self.assertIsNone(self.js("return document.body.dataset.recuperacoes"))
+        self.assertEqual(self.texto("recusa"), "")
+        # Back from the first state to the last, one at a time, costs
+        # no line more than the states kept apart.
+        self.js("""window.maior = 0; const p = fila.pagina; const r = p.reconstroi.bind(p);
+            p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+            for (let i = 0; i < 200; i++) document.getElementById('volta').click();""")
+        self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
+
+    def test_linhas_longas_recusadas_como_o_console(self):
+        limite = 1024
+        casos = [
+            ("8 MiB", "insere 5 " + "A" * (8 << 20), True),
+            ("the limit", "x" * limite, False),
+            ("the limit and a CR", "x" * limite + "\r", False),
+            ("one past the limit", "x" * (limite + 1), True),
+            ("a CR past the limit, then a byte", "x" * limite + "\rx", True),
+            ("two past the limit", "x" * (limite + 2), True),
+            ("two past the limit and a CR", "x" * (limite + 1) + "\r", True),
+        ]
+        for nome, linha, longa in casos:
+            with self.subTest(nome):
+                self.js("fila.comando(arguments[0])", linha)
+                recusa = self.texto("recusa")
+                self.assertEqual(recusa.endswith(": line longer than 1024 bytes\n"), longa, recusa[:80])
+        self.assertIsNone(self.js("return document.body.dataset.recuperacoes"))
+        self.digita("xyz")
+        self.assertEqual(self.texto("recusa"), f"fila_triagem: line {len(casos) + 1}: unknown command 'xyz'; "
+                                               "ajuda lists them\n")
+
+    def test_nomes_isolados_onde_aparecem(self):
+        """A right-to-left name and one that starts with U+202E, in every
+        place a name is shown: each is in an isolate of its own."""
+        for nome in ["مريض جديد جدا", "\u202eAna"]:
+            with self.subTest(repr(nome)):
+                self.setUp()
+                self.digita("insere 6 Bo", f"insere 2 {nome}", "altera 7 " + nome)
+                lugares = self.js("""const nome = arguments[0];
+                    const isolado = (e) => [...e.querySelectorAll('bdi')].some(b => b.textContent === nome);
+                    return {
+                      porque: isolado(document.getElementById('porque')),
+                      descricao: isolado(document.getElementById('arvore-descricao')),
+                      celula: isolado(document.getElementById('array')),
+                      no: [...document.querySelectorAll('#arvore g.no')].filter(g => g.dataset.nome === nome)
+                        .every(g => [nome, [...nome].slice(0, 7).join('') + '…'].includes(
+                          g.querySelector('text.nome').textContent) && g.querySelector('text.nome').children.length === 0),
+                      titulo: [...document.querySelectorAll('#arvore title')].some(t =>
+                        t.textContent.endsWith('\\u2068' + nome + '\\u2069')),
+                    };""", nome)
+                self.assertEqual(lugares, dict.fromkeys(lugares, True))
+                for linha, lugar in [("heap", "saida"), ("lista", "saida"), ("remove X" + nome, "recusa")]:
+                    self.digita(linha)
+                    texto = self.texto(lugar)
+                    self.assertTrue(self.js(f"""return [...document.getElementById('{lugar}').querySelectorAll('bdi')]
+                        .some(b => b.textContent.includes(arguments[0]))""", nome), (linha, texto))
+                for lugar in ("ordem", "arvore-texto"):
+                    self.assertTrue(self.js(f"""return [...document.getElementById('{lugar}').querySelectorAll('bdi')]
+                        .some(b => b.textContent === arguments[0])""", nome), lugar)
+                self.assertEqual(self.js("""return getComputedStyle(document.querySelector('#ordem bdi')).unicodeBidi"""),
+                                 "isolate")
+
+    def test_a_arvore_de_31_inteira_num_projetor(self):
+        tela(1920, 1080)
+        nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno", "Caio", "Dora"]
+        self.js("""for (let i = 0; i < 31; i++)
+            fila.comando('insere ' + (i * 7) % 23 + ' ' + arguments[0][i % 10] + (i >= 10 ? i : ''));""", nomes)
+        self.quadro()
+        caixa = self.js("""const c = document.getElementById('caixa-arvore');
+            return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+                    c.getBoundingClientRect().bottom <= innerHeight || c.getBoundingClientRect().top < innerHeight]""")
+        self.assertEqual(caixa[:2], [0, 0])
+        self.assertEqual(self.js("return document.getElementById('visao').getBoundingClientRect().width"), 0)
+        # On a smaller screen the same tree no longer fits: the overview comes.
+        tela(1024, 768)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        tela_normal()
+
+    def test_a_visao_de_toda_a_pilha(self):
+        """At 100 entries the tree does not fit: the overview shows every
+        entry, the move's path, and the part of the tree in view."""
+        tela(1280, 960)
+        enche(99)
+        self.digita("insere 2147483647 Zacarias")
+        clica("passo")
+        clica("passo")
+        self.quadro()
+        visao = self.js("""const v = document.getElementById('visao'), c = document.getElementById('caixa-arvore');
+            const j = v.querySelector('rect.janela'), vb = v.viewBox.baseVal;
+            return {
+              visivel: v.getBoundingClientRect().width > 0,
+              pontos: v.querySelectorAll('circle').length,
+              movendo: [...v.querySelectorAll('circle.movendo')].map(p => Number(p.dataset.posicao)),
+              caminho: [...v.querySelectorAll('circle.caminho')].map(p => Number(p.dataset.posicao)).sort((a, b) => a - b),
+              janela: [j.x.baseVal.value / vb.width, j.width.baseVal.value / vb.width],
+              caixa: [c.scrollLeft / c.scrollWidth, c.clientWidth / c.scrollWidth],
+            }""")
+        self.assertTrue(visao["visivel"])
+        self.assertEqual(visao["pontos"], 100)
+        # Zacarias rises from [99] past [49] to [24].
+        self.assertEqual((visao["movendo"], visao["caminho"]), ([24], [49, 99]))
+        for a, b in zip(visao["janela"], visao["caixa"]):
+            self.assertAlmostEqual(a, b, delta=0.01)
+        tela_normal()
+
+    def test_o_no_que_se_move_se_ve_em_cinza(self):
+        """Without its hue the moving node and its cell are told apart: a
+        fill of another lightness and a thicker outline."""
+        for nome_esquema in ("light", "dark"):
+            with self.subTest(nome_esquema):
+                self.setUp()
+                esquema(nome_esquema)
+                self.digita("insere 1 A", "insere 2 B", "insere 3 C")
+                marcas = self.js("""const s = (e, p) => getComputedStyle(e)[p];
+                    const mov = document.querySelector('#arvore g.no.movendo rect'),
+                          outro = document.querySelector('#arvore g.no:not(.movendo) rect');
+                    const cel = document.querySelector('#array li.movendo'),
+                          cel2 = document.querySelector('#array li:not(.movendo):not(.vazia)');
+                    return [s(mov, 'fill'), s(outro, 'fill'), parseFloat(s(mov, 'strokeWidth')),
+                            parseFloat(s(outro, 'strokeWidth')), s(cel, 'backgroundColor'), s(cel2, 'backgroundColor'),
+                            s(cel, 'boxShadow'), s(cel2, 'boxShadow')]""")
+                self.assertGreaterEqual(contraste(marcas[0], marcas[1]), 1.5)
+                self.assertGreaterEqual(marcas[2], 2 * marcas[3])
+                self.assertGreaterEqual(contraste(marcas[4], marcas[5]), 1.5)
+                self.assertIn("inset", marcas[6])
+                self.assertEqual(marcas[7], "none")
+        tela_normal()
+
+    def test_no_telefone_a_200_nada_sai_de_lado(self):
+        tela(375, 812, 2)
+        clica("demonstracao")
+        fora = self.js("""const w = document.documentElement.clientWidth;
+            const caixas = [...document.querySelectorAll('section')];
+            return [document.documentElement.scrollWidth - w,
+                    [...document.querySelectorAll('main input, main button, main label')].filter(e => {
+                      const r = e.getBoundingClientRect(), s = e.closest('section').getBoundingClientRect();
+                      return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id || e.textContent)]""")
+        self.assertEqual(fora, [0, []])
+        tela_normal()
+
+    def test_a_1024_os_filhos_comparados_a_vista(self):
+        tela(1024, 768)
+        enche(100)
+        self.js("document.getElementById('titulo-arvore').scrollIntoView(); fila.comando('retira')")
+        fora = []
+        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+            clica("passo")
+            self.quadro()
+            fora += self.js("""const k = Number(document.querySelector('#arvore g.no.movendo').dataset.posicao);
+                return [k, 2 * k + 1, 2 * k + 2].map(i => document.querySelector(`#arvore g.no[data-posicao="${i}"]`))
+                  .filter(g => g && g.getBoundingClientRect().bottom > innerHeight).map(g => g.dataset.posicao)""")
+        self.assertEqual(fora, [])
+        tela_normal()
+
+    def test_politica_sem_eval_e_com_os_hashes_dos_scripts(self):
+        with open(PAGINA, encoding="utf-8") as f:
+            html = f.read()
+        politica = re.search(r'http-equiv="Content-Security-Policy"\s+content="([^"]*)"', html).group(1)
+        script_src = next(p for p in politica.split(";") if p.strip().startswith("script-src")).split()[1:]
+        self.assertNotIn("'unsafe-eval'", script_src)
+        self.assertNotIn("'unsafe-inline'", script_src)
+        self.assertIn("'wasm-unsafe-eval'", script_src)
+        scripts = re.findall(r"<script>(.*?)</script>", html, re.S)
+        self.assertEqual(len(scripts), 2)
+        hashes = ["'sha256-" + base64.b64encode(hashlib.sha256(s.encode()).digest()).decode() + "'" for s in scripts]
+        self.assertEqual(sorted(h for h in script_src if h.startswith("'sha256-")), sorted(hashes))
+
+    def test_ctrl_v_de_verdade(self):
+        """A real paste, from the clipboard: the field does not keep the
+        pasted lines joined."""
+        self.js("""const t = document.createElement('textarea'); t.id = 'prancheta';
+            t.value = 'insere 5 Ana\\ninsere 3 Bo'; document.body.appendChild(t); t.select();""")
+        NAVEGADOR.find_element(By.ID, "prancheta").send_keys(Keys.CONTROL, "c")
+        self.js("document.getElementById('prancheta').remove()")
+        self.js("document.getElementById('velocidade').value = 10")
+        NAVEGADOR.find_element(By.ID, "comando").send_keys(Keys.CONTROL, "v")
+        self.espera_roteiro()
+        self.assertEqual(NAVEGADOR.find_element(By.ID, "comando").get_attribute("value"), "")
+        self.assertEqual(self.js("return fila.array()"), [[5, "Ana"], [3, "Bo"]])
+        self.digita("tamanho")
+        self.assertEqual(self.texto("saida"), "2 of 100\n")
+
+    def test_colar_no_nome_nao_roda_as_outras_linhas(self):
+        self.cola("nome", "Bo\nretira\ninsere 9 X")
+        self.assertEqual(self.js("return fila.array()"), [[5, "Bo"]])
+        self.assertEqual(self.texto("aviso"), "A field holds one line: the 2 lines after the first in the paste "
+                                              "were not run.")
+
+    def test_seta_acima_sem_historico_guarda_o_que_se_digita(self):
+        campo = NAVEGADOR.find_element(By.ID, "comando")
+        campo.send_keys("insere 5 A")
+        campo.send_keys(Keys.ARROW_UP)
+        self.assertEqual(campo.get_attribute("value"), "insere 5 A")
+        campo.send_keys(Keys.ENTER, "cons")
+        campo.send_keys(Keys.ARROW_UP)
+        self.assertEqual(campo.get_attribute("value"), "insere 5 A")
+        campo.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(campo.get_attribute("value"), "cons")
+
+    def test_o_passo_durante_toca_so_anunciado_no_fim(self):
+        """During Play no region changes at each move: the change is
+        announced when it ends."""
+        self.relogio_falso()
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
+                    "insere 7 G", "insere 8 H")
+        self.js("""window.anuncios = [];
+            new MutationObserver(() => anuncios.push(document.getElementById('anuncio').textContent))
+              .observe(document.getElementById('anuncio'), {childList: true, characterData: true, subtree: true});""")
+        clica("toca")
+        while self.pendentes():
+            self.tique()
+        self.assertEqual(self.js("return anuncios"),
+                         ["Move 3 of 3. It rises past its parent [0] G: 7 < 8. It is at the root."])
+        vivos = self.js("return [...document.querySelectorAll('[aria-live], [role=status]')].map(e => e.id)")
+        self.assertEqual(vivos, ["anuncio"])
+        # A move asked for is announced at once.
+        clica("toca")
+        self.js("fila.pagina.paraRelogio()")
+        self.js("document.getElementById('pula').click()")
+        self.assertEqual(self.texto("anuncio"), "Move 3 of 3. It rises past its parent [0] G: 7 < 8. It is at the root.")
+        # A script is announced once, when it ends.
+        self.js("anuncios.length = 0")
+        self.cola("comando", "insere 9 I\nxyz")
+        self.assertEqual(self.js("return anuncios"), [])
+        while self.pendentes():
+            self.tique()
+        self.assertEqual(self.js("return anuncios"), ["fila_triagem: line 10: unknown command 'xyz'; ajuda lists them"])
+
+    def test_ao_carregar_nada_vazio_no_tab(self):
+        """On load every control the Tab key reaches has a name."""
+        sem_nome = self.js("""return [...document.querySelectorAll('[tabindex], a, button, input')].filter(e =>
+            e.tabIndex >= 0 && getComputedStyle(e).visibility !== 'hidden' && e.getClientRects().length &&
+            !(e.textContent.trim() || e.getAttribute('aria-label') || e.getAttribute('aria-labelledby') ||
+              e.labels && e.labels.length)).map(e => e.id)""")
+        self.assertEqual(sem_nome, [])
+
+    def test_descricao_da_arvore_em_1_e_2(self):
+        for linhas, descricao in [([], "The queue is empty."),
+                                  (["insere 1 A"], "1 entry on 1 level; the front is [0] 1 A."),
+                                  (["insere 1 A", "insere 0 B"], "2 entries on 2 levels; the front is [0] 1 A.")]:
+            with self.subTest(descricao):
+                self.setUp()
+                self.digita(*linhas)
+                self.assertEqual(self.texto("arvore-descricao"), descricao)
+
+    def test_caixas_dos_nos_com_nomes_curtos(self):
+        """Short names and priorities: the slot stays wide enough that no
+        two node boxes meet; and each box leaves its priority a margin."""
+        caixas = """return [...document.querySelectorAll('#arvore g.no')].map(g => {
+            const r = g.querySelector('rect').getBoundingClientRect(),
+                  t = g.querySelector('text.prioridade').getBoundingClientRect();
+            return [r.left, r.right, t.left - r.left, r.right - t.right]; })"""
+        self.digita(*[f"insere {i} {chr(65 + i)}" for i in range(7)])
+        folha = self.js(caixas)[3:7]
+        for (a, b) in zip(folha, folha[1:]):
+            self.assertGreater(b[0] - a[1], 4, "two boxes meet")
+        self.digita("insere -2147483648 Z")
+        for c in self.js(caixas):
+            self.assertGreater(min(c[2], c[3]), 4.75, "a priority without its margin")
+
+    def test_o_no_que_se_move_no_meio_da_caixa(self):
+        """With the words of the move at the top of the window, they and the
+        moving node are in one view: where the box can scroll to it, the
+        node is in the middle of the part of the box on the screen."""
+        for nome_tela, largura, altura, zoom in [("375x812 at 200%", 375, 812, 2), ("1280x960", 1280, 960, 1),
+                                                 ("1280x960 at 200%", 1280, 960, 2)]:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("fila.comando('retira'); document.getElementById('porque').scrollIntoView()")
+                desvios, topos = [], set()
+                while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                    self.js("document.getElementById('passo').click()")
+                    self.quadro()
+                    topos.add(self.js("return document.getElementById('caixa-arvore').getBoundingClientRect().top"))
+                    desvios += self.js("""const c = document.getElementById('caixa-arvore'), b = c.getBoundingClientRect();
+                        const r = document.querySelector('#arvore g.no.movendo').getBoundingClientRect();
+                        const topo = Math.max(b.top, 0), fundo = Math.min(b.top + c.clientHeight, innerHeight);
+                        const d = [r.top >= topo - 1 && r.bottom <= fundo + 1 ? 0 : 'out of view',
+                                   document.getElementById('porque').getBoundingClientRect().top >= -1 ? 0 : 'words out of view'];
+                        if (c.scrollLeft > 1 && c.scrollLeft < c.scrollWidth - c.clientWidth - 1)
+                          d.push(r.left + r.width / 2 - (b.left + c.clientWidth / 2));
+                        if (c.scrollTop > 1 && c.scrollTop < c.scrollHeight - c.clientHeight - 1)
+                          d.push(r.top + r.height / 2 - (topo + fundo) / 2);
+                        return d;""")
+                self.assertTrue(all(d == 0 or not isinstance(d, str) and abs(d) < 2 for d in desvios), desvios)
+                # Words of every length leave the box where it was.
+                self.assertEqual(len(topos), 1, topos)
+                tela_normal()
+
+    def test_a_secao_da_arvore_numa_vista(self):
+        """With its heading at the top of the window, the tree's section,
+        its controls, the words of a move and the tree's box, fits in it."""
+        for nome_tela, largura, altura, zoom in [("1280x960", 1280, 960, 1), ("1280x960 at 200%", 1280, 960, 2),
+                                                 ("1024x768", 1024, 768, 1)]:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("document.getElementById('titulo-arvore').scrollIntoView()")
+                self.quadro()
+                self.assertLessEqual(self.js(
+                    "return document.getElementById('caixa-arvore').getBoundingClientRect().bottom - innerHeight"), 0)
+                # A window made lower, no narrower: the box follows.
+                tela(largura, altura * 5 // 6, zoom)
+                WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("""
+                    document.getElementById('titulo-arvore').scrollIntoView();
+                    return document.getElementById('caixa-arvore').getBoundingClientRect().bottom <= innerHeight"""))
+                tela_normal()
+
+    def test_o_no_que_se_move_na_parte_da_caixa_que_se_ve(self):
+        """The box partly above the window: the moving node is brought into
+        the part of it still on the screen."""
+        tela(375, 812, 2)
+        enche(100)
+        self.js("""const c = document.getElementById('caixa-arvore');
+            scrollBy(0, c.getBoundingClientRect().top + c.clientHeight / 2); fila.comando('retira');""")
+        fora = []
+        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+            self.js("document.getElementById('passo').click()")
+            self.quadro()
+            # Near the root the box cannot scroll up far enough.
+            fora += self.js("""const r = document.querySelector('#arvore g.no.movendo').getBoundingClientRect();
+                const c = document.getElementById('caixa-arvore');
+                return c.scrollTop > 0 && c.scrollTop < c.scrollHeight - c.clientHeight &&
+                  (r.top < 0 || r.bottom > innerHeight) ? [r.top] : []""")
+            vistos = self.js("return document.getElementById('caixa-arvore').scrollTop")
+        self.assertGreater(vistos, 0)
+        self.assertEqual(fora, [])
+        tela_normal()
+
+    def test_esvaziar_nao_deixa_explicacao(self):
+        """Empty the queue, after a change or during a script: no words of
+        a move stay under an empty tree."""
+        for nome, faz in [("after a change", lambda: self.digita("insere 1 A", "insere 2 B")),
+                          ("during a script", lambda: self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C"))]:
+            with self.subTest(nome):
+                self.setUp()
+                faz()
+                self.assertNotEqual(self.texto("porque"), "")
+                clica("esvazia")
+                self.assertEqual((self.texto("porque"), self.arvore(), self.texto("onde")), ("", [], ""))
+
+    def test_armadilha_ao_voltar_mostra_a_saida_desse_estado(self):
+        self.digita("insere 5 A", "retira", "insere 3 B")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        self.js("fila.armaFalha()")
+        clica("volta")
+        self.assertEqual((self.texto("estado"), self.texto("saida")), ("state 2 of 3", "Prio: 5 \tNome: A\n"))
+        self.assertIn("The module stopped with an error", self.texto("aviso"))
+
+    def test_a_descricao_do_comando_e_curta(self):
+        enche(100)
+        self.digita("heap")
+        descricao = self.js("""const c = document.getElementById('comando');
+            return c.getAttribute('aria-describedby').split(' ').map(i => document.getElementById(i).textContent).join(' ')""")
+        self.assertLess(len(descricao), 200)
+        self.assertTrue(descricao.startswith("100 lines of output, the first: 0) Prio: "), descricao)
+        # A refusal that quotes a word of a thousand bytes.
+        self.js("fila.comando('y'.repeat(1000))")
+        self.assertGreater(len(self.texto("recusa")), 1000)
+        self.assertLess(len(self.texto("resumo")), 200)
+
+    def test_a_sessao_volta_ao_recarregar(self):
+        """A reload, or the browser's Back and then Forward, finds the
+        session again: its states, its numbers, its typed lines."""
+        for nome, sai in [("reload", lambda: NAVEGADOR.refresh()),
+                          ("Back and Forward", lambda: (NAVEGADOR.get("about:blank"), NAVEGADOR.back()))]:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 5 Ana", "insere 7 Bo", "xyz", "retira")
+                clica("volta")
+                sai()
+                WebDriverWait(NAVEGADOR, 10).until(
+                    lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                 ("state 2 of 3", [[7, "Bo"], [5, "Ana"]]))
+                self.assertIn("its 3 states were kept", self.texto("aviso"))
+                clica("avanca")
+                self.assertEqual(self.texto("saida"), "Prio: 7 \tNome: Bo\n")
+                self.digita("foo")
+                self.assertEqual(self.texto("recusa"), "fila_triagem: line 5: unknown command 'foo'; ajuda lists them\n")
+                campo = NAVEGADOR.find_element(By.ID, "comando")
+                campo.send_keys(Keys.ARROW_UP, Keys.ARROW_UP)
+                self.assertEqual(campo.get_attribute("value"), "retira")
+        # The states kept every so often are found again too: Back from
+        # the last of 200 replays no more lines than they are apart.
+        self.setUp()
+        self.js("for (let i = 0; i < 200; i++) fila.comando(i % 2 ? 'retira' : 'insere 1 A');")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.js("""window.maior = 0; const p = fila.pagina; const r = p.reconstroi.bind(p);
+            p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+            for (let i = 0; i < 200; i++) document.getElementById('volta').click();""")
+        self.assertEqual(self.texto("estado"), "state 0 of 200")
+        self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
+        # Opened anew, the page starts empty.
+        self.setUp()
+        self.assertEqual(self.texto("estado"), "state 0 of 0")
+
+    def test_uma_sessao_grande_demais_guarda_a_fila(self):
+        self.js("""fila.comando('insere 1 Ana'); fila.comando('insere 9 Bo');
+            const espacos = ' '.repeat(1000);
+            for (let i = 0; i < 6000; i++) fila.comando('altera' + espacos + (i % 2 ? 1 : 2) + ' Ana');""")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 0 of 0", [[9, "Bo"], [1, "Ana"]]))
+        self.assertIn("its queue was kept, but not the states before it", self.texto("aviso"))
+        self.digita("foo")
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 6003: unknown command 'foo'; ajuda lists them\n")
+
+    def test_nomes_que_se_pareceriam_no_no(self):
+        """Names cut to the same start are told apart: each keeps as much
+        of its start as tells it from the others, or is shown whole."""
+        casos = [
+            (["Gabriel Souza", "Gabriel Lima"], ["Gabriel S…", "Gabriel L…"]),
+            (["Gabrielle", "Gabriella"], ["Gabrielle", "Gabriella"]),
+            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximil…", "Maximil…"]),
+            (["Maximiliano Souza", "Rui"], ["Maximil…", "Rui"]),
+        ]
+        for nomes, rotulos in casos:
+            with self.subTest(nomes):
+                self.setUp()
+                self.digita(*[f"insere {9 - i} {n}" for i, n in enumerate(nomes)])
+                if NAVEGADOR.find_element(By.ID, "pula").is_enabled():
+                    clica("pula")
+                self.assertEqual(self.js("return [...document.querySelectorAll('#arvore text.nome')]"
+                                         ".map(t => t.textContent)"), rotulos)
+
+    def test_a_ordem_de_chamada_uma_linha_por_entrada(self):
+        tela(1280, 960)
+        enche(100)
+        linhas = self.js("""const o = document.getElementById('ordem');
+            return o.scrollHeight / parseFloat(getComputedStyle(o).lineHeight)""")
+        self.assertAlmostEqual(linhas, 100, delta=1.5)
+        tela_normal()
+
+
+    def test_pula_durante_toca_para_o_relogio(self):
+        self.relogio_falso()
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
+        clica("toca")
+        self.assertEqual((self.texto("toca"), len(self.pendentes())), ("Pause", 1))
+        clica("pula")
+        self.assertEqual((self.texto("toca"), self.pendentes()), ("Play", []))
+
+    def test_o_que_se_pede_depois_de_dois_roteiros(self):
+        """A script pasted while another runs, then a command typed while
+        the first's rest still runs: the second script then runs at once,
+        unanimated, and the command after it."""
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 250)
+        self.cola("comando", "insere 4 D\ninsere 5 E")
+        self.digita("tamanho")
+        esperas = []
+        while self.js("return document.body.dataset.roteiro") == "1":
+            esperas.append(self.tique())
+        self.assertEqual(set(esperas), {0})
+        self.assertEqual(self.js("return fila.array().length"), 4)
+        self.assertEqual(self.texto("saida"), "4 of 100\n")
+
+
+    def test_volta_com_a_fila_vazia_nos_estados_guardados(self):
+        """A queue that is empty where a state is kept is kept all the same:
+        going Back replays no more lines than the states kept apart."""
+        self.js("for (let i = 0; i < 300; i++) fila.comando(i % 2 ? 'retira' : 'insere 1 A');")
+        self.js("""window.maior = 0; const p = fila.pagina; const r = p.reconstroi.bind(p);
+            p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+            for (let i = 0; i < 300; i++) document.getElementById('volta').click();""")
+        self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 0 of 300", []))
+        self.assertLessEqual(self.js("return maior"), self.js("return ESTADOS_POR_PONTO"))
+
+
+    def test_a_resposta_de_um_roteiro_longo_fica_limitada(self):
+        """Past MAIOR_RESPOSTA characters of answer, its oldest lines give way, while the
+        script runs too, and the page says how many."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.relogio_falso()
+        self.cola("comando", "ajuda\n" * 2000)
+        maior = self.js("return MAIOR_RESPOSTA")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.assertLessEqual(len(self.texto("saida")), maior)
+            self.tique()
+        self.assertLessEqual(len(self.texto("saida")), maior)
+        self.assertRegex(self.texto("aviso"), r"^The first \d+ lines of its answer are not shown\.$")
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_um_clique_na_visao_leva_a_arvore_ate_la(self):
+        """Where the overview is clicked comes to the middle of the tree's
+        box, across and, where the box scrolls down, down."""
+        for nome_tela, largura, altura, zoom in [("1280x960", 1280, 960, 1), ("375x812 at 200%", 375, 812, 2)]:
+            with self.subTest(nome_tela):
+                self.setUp()
+                tela(largura, altura, zoom)
+                enche(100)
+                self.js("document.getElementById('visao').scrollIntoView()")
+                self.quadro()
+                visao = NAVEGADOR.find_element(By.ID, "visao")
+                self.js("""const v = document.getElementById('visao');
+                    v.addEventListener('click', (ev) => { const r = v.getBoundingClientRect();
+                      window.onde = [(ev.clientX - r.left) / r.width, (ev.clientY - r.top) / r.height]; },
+                      {capture: true});""")
+                ActionChains(NAVEGADOR).move_to_element_with_offset(
+                    visao, int(visao.rect["width"] * 0.3), int(visao.rect["height"] * 0.1)).click().perform()
+                onde, meio, desce = self.js("""const c = document.getElementById('caixa-arvore');
+                    return [onde, [(c.scrollLeft + c.clientWidth / 2) / c.scrollWidth,
+                                   (c.scrollTop + c.clientHeight / 2) / c.scrollHeight],
+                            c.scrollTop > 0 && c.scrollTop < c.scrollHeight - c.clientHeight]""")
+                self.assertGreater(onde[0], 0.7)
+                self.assertAlmostEqual(meio[0], onde[0], delta=0.005)
+                if zoom == 2:
+                    self.assertTrue(desce)
+                    self.assertAlmostEqual(meio[1], onde[1], delta=0.005)
+                tela_normal()
+
+
+    def test_uma_resposta_nova_mostrada_do_inicio(self):
+        enche(100)
+        self.digita("heap")
+        self.js("document.getElementById('resposta').scrollTop = 500")
+        # The box's scroll event comes with the next frame.
+        self.quadro()
+        self.digita("lista")
+        self.assertEqual(self.js("return document.getElementById('resposta').scrollTop"), 0)
+
+    def test_a_visao_aparece_sem_mudar_a_janela(self):
+        enche(100)
+        self.quadro()
+        self.assertGreater(self.js("return document.getElementById('visao').getBoundingClientRect().width"), 0)
+
+
+    def test_uma_armadilha_durante_um_roteiro_nao_o_termina(self):
+        """A line that traps is not carried out, and the script goes on."""
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\ninsere 2 B\ninsere 3 C\ninsere 0 D")
+        self.js("fila.armaFalha()")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.tique()
+        self.assertEqual(self.js("return fila.array()"), [[2, "B"], [1, "A"], [0, "D"]])
+        self.assertNotIn("sai", self.texto("aviso"))
+
+
+    def test_o_resto_de_uma_vez_na_ultima_linha(self):
+        """Run the rest at once while the script's last change plays: the
+        change goes to its end, and the tree is the queue as it is."""
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\ninsere 2 B")
+        clica("resto")
+        self.assertEqual((self.texto("onde"), self.arvore()[0][2]), ("move 1 of 1", "B"))
+
+
+    def test_a_resposta_de_um_roteiro_cresce_sem_ser_refeita(self):
+        """While a script plays, its answer's new lines are added to what is
+        shown; what was shown stays as it was."""
+        self.relogio_falso()
+        self.cola("comando", "insere 1 A\nconsulta\ninsere 2 B\nconsulta\ninsere 3 C")
+        self.js("document.getElementById('saida').firstChild.marca = 1")
+        self.tique()
+        self.tique()
+        self.assertEqual(self.texto("saida"), "Prio: 1 \tNome: A\nPrio: 2 \tNome: B\n")
+        self.assertEqual(self.js("return document.getElementById('saida').firstChild.marca"), 1)
 
 
 class Captura(Base):

@@ -111,6 +111,17 @@ EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const Passo *pagina_passos() { return console->passos; }
 EMSCRIPTEN_KEEPALIVE int pagina_total_passos() { return console->total_passos; }
 
+// The queue as the short journal of inserts that rebuilds its array
+// exactly, for the page to rebuild a state from without replaying every
+// line before it: its length, read through pagina_texto, or -1 when the
+// queue cannot be rebuilt that way.
+EMSCRIPTEN_KEEPALIVE int pagina_ponto() {
+    console->texto = diario_curto(console->triagem.fila());
+    if (console->texto.empty() && tamanho_FilaPrio(console->triagem.fila()) > 0) return -1;
+    return static_cast<int>(console->texto.size());
+}
+EMSCRIPTEN_KEEPALIVE const char *pagina_texto() { return console->texto.data(); }
+
 EMSCRIPTEN_KEEPALIVE const FilaPrio *pagina_fila() { return console->triagem.fila(); }
 
 // The calling order, as lista writes it, and the tree, as arvore draws it.
@@ -128,8 +139,11 @@ EMSCRIPTEN_KEEPALIVE int pagina_memoria() { return static_cast<int>(mallinfo().u
 // The facts that the page's script takes from here when it starts, as one
 // JSON object, so that each is written once: the codes of the module's move
 // reports, the ints in a report and how many reports are kept, a name's
-// room, the queue's capacity, and the demonstration's patients in the order
-// it inserts them.
+// room, the queue's capacity, the longest line the console takes, and the
+// demonstration's patients in the order it inserts them. The page cuts a
+// longer line a little past that limit before copying it in: cut, it is
+// refused as the whole would be, and a line of megabytes never has to fit
+// in the module's memory.
 EMSCRIPTEN_KEEPALIVE const char *pagina_fatos() {
     static const std::string fatos = [] {
         struct Codigo {
@@ -155,7 +169,8 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_fatos() {
         t += "}, \"campos_do_passo\": " + std::to_string(sizeof(Passo) / sizeof(int)) +
              ", \"maximo_de_passos\": " + std::to_string(maximo_de_passos) +
              ", \"tamanho_nome\": " + std::to_string(TAMANHO_NOME_FILA) +
-             ", \"capacidade\": " + std::to_string(CAPACIDADE_FILA) + ", \"demonstracao\": [";
+             ", \"capacidade\": " + std::to_string(CAPACIDADE_FILA) +
+             ", \"maior_linha\": " + std::to_string(maior_linha) + ", \"demonstracao\": [";
         for (const Paciente &p : demonstracao) {
             if (&p != demonstracao) t += ", ";
             t += "[\"" + std::string(p.nome) + "\", " + std::to_string(p.prio) + "]";

@@ -1,17 +1,56 @@
 # SPDX-License-Identifier: MIT
-# Puts the compiled module and the page's script into the page:
+# Puts the compiled module and the page's script into the page, and the
+# hashes of the two inline scripts into its content security policy:
 #   cmake -DMODELO=pagina.html -DMODULO=fila_web.js -DSCRIPT=pagina.js -DSAIDA=fila.html -P junta.cmake
 cmake_minimum_required(VERSION 3.21)
+
+# The base64 of the bytes that hex spells, as a policy writes a hash.
+function(base64_de hex saida)
+  set(letras "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" n)
+  set(texto "")
+  set(i 0)
+  while(i LESS n)
+    # Three bytes, six hex digits, make four letters; the last group may be short.
+    string(SUBSTRING "${hex}" ${i} 6 grupo)
+    string(LENGTH "${grupo}" digitos)
+    math(EXPR bytes "${digitos} / 2")
+    string(SUBSTRING "${grupo}000000" 0 6 grupo)
+    math(EXPR valor "0x${grupo}")
+    foreach(deslocamento 18 12 6 0)
+      math(EXPR letra "(${valor} >> ${deslocamento}) & 63")
+      string(SUBSTRING "${letras}" ${letra} 1 c)
+      string(APPEND texto "${c}")
+    endforeach()
+    # A SHA-256 hash is 32 bytes: ten groups of three, and one of two.
+    if(bytes EQUAL 2)
+      string(REGEX REPLACE ".$" "=" texto "${texto}")
+    endif()
+    math(EXPR i "${i} + 6")
+  endwhile()
+  set(${saida} "${texto}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${MODELO} pagina)
 file(READ ${MODULO} modulo)
 file(READ ${SCRIPT} script)
+set(hashes "")
 foreach(parte modulo script)
   # A script's text may not close the element it is inlined in.
   string(FIND "${${parte}}" "</script" fechamento)
   if(NOT fechamento EQUAL -1)
     message(FATAL_ERROR "${parte} holds </script and cannot be inlined")
   endif()
+  # The element's whole text, as the template puts it between its tags.
+  string(SHA256 hash "\n${${parte}}\n")
+  base64_de(${hash} hash)
+  string(APPEND hashes " 'sha256-${hash}'")
 endforeach()
+string(FIND "${pagina}" "<script>\n/*== modulo ==*/\n</script>\n<script>\n/*== pagina ==*/\n</script>" molde)
+if(molde EQUAL -1)
+  message(FATAL_ERROR "${MODELO} lacks the two script elements whose hashes it is given")
+endif()
+string(REPLACE "/*== hashes ==*/" "${hashes}" pagina "${pagina}")
 string(REPLACE "/*== modulo ==*/" "${modulo}" pagina "${pagina}")
 string(REPLACE "/*== pagina ==*/" "${script}" pagina "${pagina}")
 file(WRITE ${SAIDA} "${pagina}")

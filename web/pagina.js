@@ -13,9 +13,10 @@ const UTF8 = new TextDecoder("utf-8", { ignoreBOM: true });
 // What the module defines, read from it when the page starts (pagina_fatos
 // in fila_web.cpp): the codes of its move reports (PassoDaFila in
 // src/passos.h), the ints in a report and how many reports are kept, a
-// name's room, the queue's capacity, and the demonstration's patients.
+// name's room, the queue's capacity, the longest line the console takes,
+// and the demonstration's patients.
 let INICIO_SUBIDA, SOBE, FICA_SOB_PAI, INICIO_DESCIDA, ESCOLHE_FILHO, DESCE, FICA_SOBRE_FILHO;
-let CAMPOS_DO_PASSO, MAXIMO_DE_PASSOS, TAMANHO_NOME, CAPACIDADE, DEMONSTRACAO;
+let CAMPOS_DO_PASSO, MAXIMO_DE_PASSOS, TAMANHO_NOME, CAPACIDADE, MAIOR_LINHA, DEMONSTRACAO;
 
 function leFatos(m) {
   const fatos = JSON.parse(m.UTF8ToString(m._pagina_fatos()));
@@ -23,7 +24,8 @@ function leFatos(m) {
      inicio_descida: INICIO_DESCIDA, escolhe_filho: ESCOLHE_FILHO, desce: DESCE,
      fica_sobre_filho: FICA_SOBRE_FILHO } = fatos.passos);
   ({ campos_do_passo: CAMPOS_DO_PASSO, maximo_de_passos: MAXIMO_DE_PASSOS,
-     tamanho_nome: TAMANHO_NOME, capacidade: CAPACIDADE, demonstracao: DEMONSTRACAO } = fatos);
+     tamanho_nome: TAMANHO_NOME, capacidade: CAPACIDADE, maior_linha: MAIOR_LINHA,
+     demonstracao: DEMONSTRACAO } = fatos);
 }
 
 // The console in one instance of the module: one run of lines, and the
@@ -75,13 +77,70 @@ class Console {
     }
     return a;
   }
+  // The queue as the inserts that rebuild its array exactly; null when it
+  // cannot be rebuilt that way.
+  ponto() {
+    const n = this.m._pagina_ponto();
+    return n < 0 ? null : this.bytes(this.m._pagina_texto(), n);
+  }
   emOrdem() { return this.m.UTF8ToString(this.m._pagina_em_ordem()); }
   arvore() { return this.m.UTF8ToString(this.m._pagina_arvore()); }
   memoria() { return this.m._pagina_memoria(); }
 }
 
 const pai = (k) => (k - 1) >> 1;
-const rotulo = (k, e) => `[${k}] ${e.prio} ${e.nome}`;
+
+// Words shown with names in them are kept as parts, each name a part of
+// its own ({ nome }), so that wherever they are shown a name is isolated:
+// a right-to-left name, or one holding U+202E, cannot turn the words
+// around it. frase`...` makes the parts of a template, its values names.
+const N = (nome) => ({ nome });
+function frase(cadeias, ...valores) {
+  const partes = [];
+  cadeias.forEach((c, i) => {
+    if (c) partes.push(c);
+    if (i < valores.length) {
+      const v = valores[i];
+      if (Array.isArray(v)) partes.push(...v);
+      else partes.push(typeof v === "object" ? v : String(v));
+    }
+  });
+  return partes;
+}
+const textoDe = (partes) => partes.map((p) => (typeof p === "string" ? p : p.nome)).join("");
+
+// The parts as nodes: a name in a <bdi>; junta: after what is there.
+function poe(elemento_, partes, junta = false) {
+  elemento_[junta ? "append" : "replaceChildren"](...partes.map((p) => {
+    if (typeof p === "string") return p;
+    const b = document.createElement("bdi");
+    b.textContent = p.nome;
+    return b;
+  }));
+}
+
+// The console's words with what came from its input isolated: a name ends
+// each line that shows one ("Nome: ", and arvore's "[k] prio "), and a
+// refusal quotes the words it refuses.
+const NOME_NO_FIM = /^((?:.*?\tNome: )|(?:[│├└─ ]*\[\d+\] -?\d+ ))(.*)$/;
+const CITADO = /('(?:[^'\\]|\\.)*')/;
+function isola(texto) {
+  const partes = [];
+  for (const linha of texto.split(/(?<=\n)/)) {
+    const fim = linha.endsWith("\n") ? "\n" : "";
+    const corpo = fim ? linha.slice(0, -1) : linha;
+    const m = NOME_NO_FIM.exec(corpo);
+    if (m) {
+      partes.push(m[1], N(m[2]), fim);
+      continue;
+    }
+    corpo.split(CITADO).forEach((pedaco, i) => partes.push(i % 2 ? N(pedaco) : pedaco));
+    partes.push(fim);
+  }
+  return partes.filter((p) => p !== "");
+}
+
+const rotulo = (k, e) => frase`[${k}] ${e.prio} ${N(e.nome)}`;
 
 // The states a change went through, from the steps the module reported:
 // the array a before it, b after it. The moving entry is the one found
@@ -101,13 +160,15 @@ function estadosDosPassos(a, b, passos) {
   const estado = a.slice(0, b.length);
   while (estado.length < b.length) estado.push(movido);
   const estados = [];
-  const quem = `${movido.nome} (${movido.prio})`;
+  const quem = frase`${N(movido.nome)} (${movido.prio})`;
   const subida = passos.some((p) => p.tipo === INICIO_SUBIDA);
   buraco = passos[0].a;
   estado[buraco] = movido;
-  let palavras = [`${quem} starts at [${buraco}].`], escolha = "";
+  const caminho = [buraco];
+  let palavras = [frase`${quem} starts at [${buraco}].`], escolha = [];
   const fecha = (onde) => {
-    estados.push({ array: estado.slice(), movendo: onde, palavras: palavras.join(" ") });
+    estados.push({ array: estado.slice(), movendo: onde, caminho: caminho.slice(),
+                   palavras: palavras.flatMap((f, i) => (i ? [" ", ...f] : f)) });
     palavras = [];
   };
   for (const p of passos) {
@@ -120,40 +181,42 @@ function estadosDosPassos(a, b, passos) {
       case SOBE:
         fecha(buraco);
         palavras.push(p.prioB === p.prioA
-          ? `It rises past its parent [${p.b}] ${outro.nome}: ${p.prioB} = ${p.prioA}, and an equal parent is passed.`
-          : `It rises past its parent [${p.b}] ${outro.nome}: ${p.prioB} < ${p.prioA}.`);
+          ? frase`It rises past its parent [${p.b}] ${N(outro.nome)}: ${p.prioB} = ${p.prioA}, and an equal parent is passed.`
+          : frase`It rises past its parent [${p.b}] ${N(outro.nome)}: ${p.prioB} < ${p.prioA}.`);
         estado[p.a] = outro;
         estado[p.b] = movido;
         buraco = p.b;
+        caminho.push(buraco);
         break;
       case FICA_SOB_PAI:
-        palavras.push(`It stays below its parent [${p.b}] ${outro.nome}: ${p.prioB} > ${p.prioA}, a strictly larger parent.`);
+        palavras.push(frase`It stays below its parent [${p.b}] ${N(outro.nome)}: ${p.prioB} > ${p.prioA}, a strictly larger parent.`);
         break;
       case ESCOLHE_FILHO:
         escolha = p.prioB > p.prioA
-          ? `the right one, [${p.b}]: ${p.prioB} > ${p.prioA}`
+          ? frase`the right one, [${p.b}]: ${p.prioB} > ${p.prioA}`
           : p.prioB === p.prioA
-            ? `the left one on a tie, [${p.a}]: ${p.prioA} = ${p.prioB}`
-            : `the left one, [${p.a}]: ${p.prioA} > ${p.prioB}`;
+            ? frase`the left one on a tie, [${p.a}]: ${p.prioA} = ${p.prioB}`
+            : frase`the left one, [${p.a}]: ${p.prioA} > ${p.prioB}`;
         break;
       case DESCE:
         fecha(buraco);
-        palavras.push(`It sinks below the larger child [${p.b}] ${outro.nome}${escolha ? " (" + escolha + ")" : ", the only one"}: ${p.prioB} > ${p.prioA}.`);
-        escolha = "";
+        palavras.push(frase`It sinks below the larger child [${p.b}] ${N(outro.nome)}${escolha.length ? frase` (${escolha})` : ", the only one"}: ${p.prioB} > ${p.prioA}.`);
+        escolha = [];
         estado[p.a] = outro;
         estado[p.b] = movido;
         buraco = p.b;
+        caminho.push(buraco);
         break;
       case FICA_SOBRE_FILHO:
-        palavras.push(`It stays above the larger child [${p.b}] ${outro.nome}${escolha ? " (" + escolha + ")" : ", the only one"}: ${p.prioA} ${p.prioA === p.prioB ? "=" : ">"} ${p.prioB}, not strictly smaller.`);
-        escolha = "";
+        palavras.push(frase`It stays above the larger child [${p.b}] ${N(outro.nome)}${escolha.length ? frase` (${escolha})` : ", the only one"}: ${p.prioA} ${p.prioA === p.prioB ? "=" : ">"} ${p.prioB}, not strictly smaller.`);
+        escolha = [];
         break;
       default:
         return null;
     }
   }
-  if (subida && buraco === 0) palavras.push("It is at the root.");
-  if (!subida && 2 * buraco + 1 >= b.length) palavras.push("It has no child here.");
+  if (subida && buraco === 0) palavras.push(["It is at the root."]);
+  if (!subida && 2 * buraco + 1 >= b.length) palavras.push(["It has no child here."]);
   fecha(buraco);
   if (estados[estados.length - 1].array.some((e, k) => e.chave !== b[k].chave)) return null;
   return estados;
@@ -172,79 +235,191 @@ function elemento(tipo, atributos, pai_) {
 // the node's title, in its cell and in the lists.
 const LETRAS_NO_NO = 8;
 
-function curto(nome) {
-  const letras = [...nome];
-  return letras.length <= LETRAS_NO_NO ? nome : letras.slice(0, LETRAS_NO_NO - 1).join("") + "…";
+// Each name's label in the tree: its start and "…". Where two different
+// names would get the same label, each keeps as much of its start as
+// tells it from the others, or is whole: two patients never look the same
+// in the tree unless their names are the same.
+function rotulosCurtos(nomes) {
+  const curto = (letras) => letras.length <= LETRAS_NO_NO ? letras.join("")
+    : letras.slice(0, LETRAS_NO_NO - 1).join("") + "…";
+  const grupos = new Map();
+  for (const nome of nomes) {
+    const letras = [...nome], r = curto(letras);
+    grupos.set(r, (grupos.get(r) || []).concat([letras]));
+  }
+  const rotulos = new Map();
+  for (const [r, mesmos] of grupos) {
+    for (const letras of mesmos) {
+      let comum = 0;
+      for (const outras of mesmos) {
+        if (outras === letras) continue;
+        let i = 0;
+        while (i < letras.length && letras[i] === outras[i]) i++;
+        comum = Math.max(comum, i);
+      }
+      rotulos.set(letras.join(""), mesmos.length === 1 ? r
+        : comum + 1 >= letras.length ? letras.join("") : letras.slice(0, comum + 1).join("") + "…");
+    }
+  }
+  return rotulos;
 }
 
 const medidor = document.createElement("canvas").getContext("2d");
+// Each label's width, measured once.
+const larguras = new Map();
 
-// The tree at the body text's size, one unit a CSS pixel: each level's
-// nodes a slot apart, the slot as wide as the widest label, so that no
-// two labels meet; a tree wider than its box scrolls.
-function desenhaArvore(svg, array, movendo) {
-  svg.replaceChildren();
-  const grupos = array.map((e, k) => {
-    const g = elemento("g", { class: "no" + (k === movendo ? " movendo" : ""),
-                              "data-posicao": k, "data-prioridade": e.prio }, svg);
-    g.dataset.nome = e.nome;
-    elemento("title", {}, g).textContent = rotulo(k, e);
-    const caixa = elemento("rect", { rx: 6 }, g);
-    elemento("text", { class: "posicao" }, g).textContent = `[${k}]`;
-    elemento("text", { class: "prioridade" }, g).textContent = String(e.prio);
-    elemento("text", { class: "nome" }, g).textContent = curto(e.nome);
-    return { g, caixa };
-  });
-  // Measured on a canvas in the labels' own font: asking the SVG for each
-  // label's length would lay the page out once per label.
-  const fonte = getComputedStyle(grupos.length ? grupos[0].g.querySelector("text") : svg);
-  const altura = parseFloat(fonte.fontSize) * 1.2;
-  medidor.font = `${fonte.fontSize} ${fonte.fontFamily}`;
-  const mede = (texto) => medidor.measureText(texto).width;
-  let larguraDoRotulo = 0;
-  for (const { g } of grupos) {
-    for (const t of g.querySelectorAll("text"))
-      larguraDoRotulo = Math.max(larguraDoRotulo, mede(t.textContent));
-  }
-  const vao = Math.ceil(Math.max(larguraDoRotulo + 16, 3 * altura));
+// The tree's geometry for n entries with labels a slot wide: where node k
+// goes, and the drawing's size.
+function geometria(n, vao, altura) {
   const nivelAltura = Math.ceil(4.5 * altura);
-  const niveis = array.length ? Math.floor(Math.log2(array.length)) + 1 : 1;
+  const niveis = n ? Math.floor(Math.log2(n)) + 1 : 1;
   const largura = Math.max(vao, 2 ** (niveis - 1) * vao);
-  const alturaTotal = niveis * nivelAltura;
-  for (const [k, v] of [["viewBox", `0 0 ${largura} ${alturaTotal}`], ["width", largura],
-                        ["height", alturaTotal]]) svg.setAttribute(k, v);
   const lugar = (k) => {
     const nivel = Math.floor(Math.log2(k + 1));
     const i = k + 1 - 2 ** nivel;
     return [((i + 0.5) / 2 ** nivel) * largura, 1.6 * altura + nivel * nivelAltura];
   };
-  for (let k = array.length - 1; k >= 1; k--) {
-    const [x1, y1] = lugar(pai(k)), [x2, y2] = lugar(k);
-    const linha = elemento("line", { class: "aresta", x1, y1: y1 + 2.5 * altura, x2, y2: y2 - 1.4 * altura,
-                                     "data-pai": pai(k), "data-filho": k });
-    svg.insertBefore(linha, svg.firstChild);
-  }
-  grupos.forEach(({ g, caixa }, k) => {
-    const [x, y] = lugar(k);
-    g.setAttribute("transform", `translate(${x} ${y})`);
-    const [posicao, prioridade, nome] = g.querySelectorAll("text");
-    posicao.setAttribute("y", -0.35 * altura);
-    prioridade.setAttribute("y", 0.95 * altura);
-    nome.setAttribute("y", 2.05 * altura);
-    const w = Math.max(mede(prioridade.textContent), 2 * altura) + 10;
-    for (const [a, v] of [["x", -w / 2], ["y", 0.15 * altura], ["width", w], ["height", 1.1 * altura]])
-      caixa.setAttribute(a, v);
-  });
+  return { largura, alturaTotal: niveis * nivelAltura, lugar };
 }
 
-// Keeps the moving node in the middle of the tree's box, as far as the
-// box can scroll.
+// The tree at the body text's size, one unit a CSS pixel: each level's
+// nodes a slot apart, the slot as wide as the widest label, so that no
+// two labels meet; a tree wider than its box scrolls. While the count and
+// the slot stay the same (a move, an altera), the nodes are kept and only
+// what changed in them is written: a step redraws two nodes, not all.
+function desenhaArvore(svg, array, movendo) {
+  const curtos = rotulosCurtos([...new Set(array.map((e) => e.nome))]);
+  const textos = array.map((e, k) => [`[${k}]`, String(e.prio), curtos.get(e.nome)]);
+  // Measured on a canvas in the labels' own font, each text once: asking
+  // the SVG for each label's length would lay the page out once per label.
+  if (!svg.fonte) {
+    const prova = elemento("g", { class: "no" }, svg);
+    const estilo = getComputedStyle(elemento("text", {}, prova));
+    svg.fonte = { tamanho: parseFloat(estilo.fontSize), font: `${estilo.fontSize} ${estilo.fontFamily}` };
+    medidor.font = svg.fonte.font;
+    prova.remove();
+  }
+  const altura = svg.fonte.tamanho * 1.2;
+  const mede = (texto) => {
+    let w = larguras.get(texto);
+    if (w === undefined) larguras.set(texto, (w = medidor.measureText(texto).width));
+    return w;
+  };
+  let larguraDoRotulo = 0;
+  for (const t of textos) for (const x of t) larguraDoRotulo = Math.max(larguraDoRotulo, mede(x));
+  const vao = Math.ceil(Math.max(larguraDoRotulo + 16, 3 * altura));
+  const geo = geometria(array.length, vao, altura);
+  if (!svg.nos) {
+    svg.replaceChildren();
+    svg.camadaArestas = elemento("g", {}, svg);
+    svg.camadaNos = elemento("g", {}, svg);
+    svg.nos = [];
+    svg.arestas = [];
+  }
+  // The nodes and edges a count needs, added or taken from the end.
+  while (svg.nos.length > array.length) svg.nos.pop().g.remove();
+  while (svg.arestas.length > Math.max(0, array.length - 1)) svg.arestas.pop().remove();
+  for (let k = svg.arestas.length + 1; k < array.length; k++)
+    svg.arestas.push(elemento("line", { class: "aresta", "data-pai": pai(k), "data-filho": k }, svg.camadaArestas));
+  for (let k = svg.nos.length; k < array.length; k++) {
+    const g = elemento("g", { "data-posicao": k }, svg.camadaNos);
+    const titulo = elemento("title", {}, g);
+    const caixa = elemento("rect", { rx: 6 }, g);
+    const rotulos = ["posicao", "prioridade", "nome"].map((classe) => elemento("text", { class: classe }, g));
+    svg.nos.push({ g, titulo, caixa, rotulos, chave: null, classe: null, lugar: null });
+  }
+  const forma = `${geo.largura} ${geo.alturaTotal} ${altura}`;
+  if (svg.forma !== forma) {
+    svg.forma = forma;
+    for (const [k, v] of [["viewBox", `0 0 ${geo.largura} ${geo.alturaTotal}`], ["width", geo.largura],
+                          ["height", geo.alturaTotal]]) svg.setAttribute(k, v);
+  }
+  svg.arestas.forEach((linha, i) => {
+    const k = i + 1;
+    const [x1, y1] = geo.lugar(pai(k)), [x2, y2] = geo.lugar(k);
+    const onde = `${x1} ${y1} ${x2} ${y2}`;
+    if (linha.onde === onde) return;
+    linha.onde = onde;
+    for (const [a, v] of [["x1", x1], ["y1", y1 + 2.5 * altura], ["x2", x2], ["y2", y2 - 1.4 * altura]])
+      linha.setAttribute(a, v);
+  });
+  svg.nos.forEach((no, k) => {
+    const [x, y] = geo.lugar(k);
+    const lugar = `${x} ${y} ${altura}`;
+    if (no.lugar === lugar) return;
+    no.lugar = lugar;
+    no.g.setAttribute("transform", `translate(${x} ${y})`);
+    no.caixa.setAttribute("y", 0.15 * altura);
+    no.caixa.setAttribute("height", 1.1 * altura);
+    [-0.35, 0.95, 2.05].forEach((f, i) => no.rotulos[i].setAttribute("y", f * altura));
+  });
+  array.forEach((e, k) => {
+    const no = svg.nos[k];
+    const classe = "no" + (k === movendo ? " movendo" : "");
+    if (no.classe !== classe) no.g.setAttribute("class", (no.classe = classe));
+    if (no.chave === e.chave && no.curto === textos[k][2]) return;
+    no.chave = e.chave;
+    no.curto = textos[k][2];
+    no.g.dataset.prioridade = e.prio;
+    no.g.dataset.nome = e.nome;
+    no.titulo.textContent = `[${k}] ${e.prio} \u2068${e.nome}\u2069`;
+    no.rotulos.forEach((t, i) => { t.textContent = textos[k][i]; });
+    const w = Math.max(mede(textos[k][1]), 2 * altura) + 10;
+    no.caixa.setAttribute("x", -w / 2);
+    no.caixa.setAttribute("width", w);
+  });
+  return geo;
+}
+
+// The whole heap small, in the tree's proportions across and by level
+// down: a dot for each entry, the path of the move marked, the moving
+// entry most, and a frame round the part of the tree its box shows.
+function desenhaVisao(visao, n, geo, caminho, movendo) {
+  const largura = 192, altura = 12 * (n ? Math.floor(Math.log2(n)) + 1 : 1) + 8;
+  if (!visao.pontos) {
+    visao.pontos = [];
+    visao.janela = elemento("rect", { class: "janela" }, visao);
+  }
+  visao.setAttribute("viewBox", `0 0 ${largura} ${altura}`);
+  while (visao.pontos.length > n) visao.pontos.pop().remove();
+  while (visao.pontos.length < n)
+    visao.pontos.push(elemento("circle", { "data-posicao": visao.pontos.length }, visao));
+  const no = new Set(caminho);
+  // Dots as large as the last level leaves them room for.
+  const raio = Math.min(3, largura / 2 ** Math.floor(Math.log2(Math.max(n, 1))) / 2.5);
+  visao.pontos.forEach((ponto, k) => {
+    const [x, y] = geo.lugar(k);
+    const classe = k === movendo ? "movendo" : no.has(k) ? "caminho" : "";
+    const forma = `${(x / geo.largura) * largura} ${(y / geo.alturaTotal) * altura + 4} ${classe}`;
+    if (ponto.forma === forma) return;
+    ponto.forma = forma;
+    const [cx, cy] = forma.split(" ");
+    for (const [a, v] of [["cx", cx], ["cy", cy], ["r", classe === "movendo" ? 4 : raio], ["class", classe]])
+      ponto.setAttribute(a, v);
+  });
+  return { largura, altura };
+}
+
+function mostraJanela(visao, caixa, medida) {
+  const janela = visao.janela;
+  if (!janela || !medida) return;
+  const fx = medida.largura / caixa.scrollWidth, fy = medida.altura / caixa.scrollHeight;
+  for (const [a, v] of [["x", caixa.scrollLeft * fx], ["y", caixa.scrollTop * fy],
+                        ["width", caixa.clientWidth * fx], ["height", caixa.clientHeight * fy]])
+    janela.setAttribute(a, v);
+}
+
+// Keeps the moving node in the middle of the part of the tree's box that
+// is on the screen, as far as the box can scroll: with the box taller
+// than the window, the middle of the box could be out of sight.
 function mostraNaCaixa(caixa, svg, movendo) {
   const g = svg.querySelector(`g.no[data-posicao="${movendo}"]`);
   if (!g) return;
   const r = g.getBoundingClientRect(), c = caixa.getBoundingClientRect();
+  const topo = Math.max(c.top, 0), fundo = Math.min(c.top + caixa.clientHeight, innerHeight);
+  const meio = fundo > topo ? (topo + fundo) / 2 : c.top + caixa.clientHeight / 2;
   caixa.scrollLeft += r.left + r.width / 2 - (c.left + caixa.clientWidth / 2);
-  caixa.scrollTop += r.top + r.height / 2 - (c.top + caixa.clientHeight / 2);
+  caixa.scrollTop += r.top + r.height / 2 - meio;
 }
 
 function desenhaArray(ol, array, movendo) {
@@ -254,28 +429,47 @@ function desenhaArray(ol, array, movendo) {
   [...ol.children].forEach((li, k) => {
     const e = array[k];
     li.className = (e ? "" : "vazia") + (k === movendo ? " movendo" : "");
-    li.textContent = e ? `${k}: ${e.prio} ${e.nome}` : `${k}`;
+    // A cell whose entry is the same is left as it is.
+    const chave = e ? e.chave : "";
+    if (li.chave === chave && li.firstChild) return;
+    li.chave = chave;
+    if (e) poe(li, frase`${k}: ${e.prio} ${N(e.nome)}`);
+    else li.textContent = `${k}`;
   });
 }
 
 const SAI = "sai ends fila_triagem; on this page it ends only the script it is in, and the page goes on.";
 
 const linhasDe = (texto) => texto.split("\n").filter((l, i, todas) => l !== "" || i < todas.length - 1);
+const linhas = (n) => `${n} ${n === 1 ? "line" : "lines"}`;
 
 // A short account of a command's answer for screen readers: a listing of
-// a hundred lines is not read out line by line; the full text stays on
-// the page.
+// a hundred lines is not read out line by line, nor a line of a thousand
+// bytes; the full text stays on the page.
+const LETRAS_NO_RESUMO = 120;
 function resumo(saida, erros) {
   const partes = [];
-  for (const [texto, um, varios] of [[saida, "line of output", "lines of output"],
-                                     [erros, "refusal", "refusals"]]) {
-    const linhas = linhasDe(texto);
-    if (linhas.length === 0) continue;
-    if (linhas.length <= 2) partes.push(linhas.join(". "));
-    else partes.push(`${linhas.length} ${varios}, the first: ${linhas[0]}`);
+  for (const [texto, varios] of [[saida, "lines of output"], [erros, "refusals"]]) {
+    const linhas_ = linhasDe(texto);
+    if (linhas_.length === 0) continue;
+    if (linhas_.length <= 2) partes.push(linhas_.join(". "));
+    else partes.push(`${linhas_.length} ${varios}, the first: ${linhas_[0]}`);
   }
-  return partes.join(". ") || "Done, no output.";
+  const texto = partes.join(". ") || "Done, no output.";
+  return texto.length > LETRAS_NO_RESUMO ? texto.slice(0, LETRAS_NO_RESUMO - 1) + "…" : texto;
 }
+
+// A script's lines run at once go a slice at a time, so that the page
+// paints and answers between slices.
+const LINHAS_POR_FATIA = 100;
+// Every so many states, the queue is kept as the inserts that rebuild it:
+// a state is rebuilt from the one kept before it, never from further back.
+const ESTADOS_POR_PONTO = 64;
+// A script's answer shown whole up to this many characters; past it, its
+// oldest lines give way.
+const MAIOR_RESPOSTA = 1 << 18;
+// Where the session is kept while the page is reloaded.
+const SESSAO = "fila-sessao";
 
 class Pagina {
   // m is the module to run in; criaModulo makes another when it traps.
@@ -285,21 +479,70 @@ class Pagina {
     this.reserva = reserva;
     this.pedeReserva();
     // Every state since the page was opened: the line that led to it, null
-    // meaning a new, empty queue, and the answer it got. The queue has no
-    // copy: a state is rebuilt by replaying its lines.
+    // meaning a new, empty queue, the answer it got, and for every so many
+    // the queue kept as inserts (ponto). The queue has no copy: a state is
+    // rebuilt from the last one kept and the lines after it.
     this.historia = [];
     this.atual = 0;
     // Lines run so far, numbered as fila_triagem numbers a session's lines.
     this.linhas = 0;
+    // The queue the first state starts from, kept as inserts: none, but in
+    // a session found again without its states.
+    this.base = null;
     this.digitadas = [];
     this.naHistoria = 0;
+    this.rascunho = "";
     this.passos = [];
     this.passo = 0;
     this.relogio = null;
+    // A script: the lines left, how it goes ("tocando", its changes played;
+    // "corrido", run at once; "pausado"), and what was asked while it ran,
+    // to be done after it.
     this.roteiro = [];
+    this.modo = "";
+    this.depois = [];
     this.$ = (id) => document.getElementById(id);
     this.liga();
+    this.falaVelocidade();
+    this.retoma();
     this.mostra();
+  }
+
+  // The session is kept in the tab's own storage as the page is left, and
+  // found again when it is reloaded or come back to: every state, with its
+  // line and answer, or, when they do not fit there, the queue alone.
+  guarda() {
+    const bytes = (b) => (b ? LATIN1.decode(b) : null);
+    const sessao = { linhas: this.linhas, atual: this.atual, digitadas: this.digitadas, base: bytes(this.base),
+                     historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]) };
+    try {
+      sessionStorage.setItem(SESSAO, JSON.stringify(sessao));
+    } catch {
+      const ponto = this.console.ponto();
+      sessionStorage.setItem(SESSAO, JSON.stringify({ linhas: this.linhas, atual: 0, digitadas: [],
+                                                      base: bytes(ponto), historia: [], so: true }));
+    }
+  }
+
+  retoma() {
+    addEventListener("pagehide", () => this.guarda());
+    const [navegacao] = performance.getEntriesByType("navigation");
+    const texto = sessionStorage.getItem(SESSAO);
+    sessionStorage.removeItem(SESSAO);
+    if (!texto || !navegacao || !["reload", "back_forward"].includes(navegacao.type)) return;
+    const bytes = (t) => (t === null ? null : Uint8Array.from(t, (c) => c.charCodeAt(0)));
+    const s = JSON.parse(texto);
+    this.linhas = s.linhas;
+    this.digitadas = s.digitadas;
+    this.naHistoria = this.digitadas.length;
+    this.base = bytes(s.base);
+    this.historia = s.historia.map(([linha, saida, erros, ponto]) =>
+      Object.assign({ linha: bytes(linha), saida, erros }, ponto === null ? {} : { ponto: bytes(ponto) }));
+    this.atual = s.atual;
+    this.reconstroi(this.atual);
+    this.mostraResposta("", "", s.so
+      ? "The page was opened again: its queue was kept, but not the states before it, too many to keep."
+      : `The page was opened again: its ${this.historia.length} ${this.historia.length === 1 ? "state was" : "states were"} kept.`);
   }
 
   pedeReserva() {
@@ -317,18 +560,22 @@ class Pagina {
         this.naHistoria = this.digitadas.length;
       }
       $("comando").value = "";
-      this.interrompe();
-      this.comando(texto);
+      this.rascunho = "";
+      this.enfileira(() => this.comando(texto));
     });
     $("comando").addEventListener("keydown", (ev) => {
       if (ev.key !== "ArrowUp" && ev.key !== "ArrowDown") return;
       ev.preventDefault();
+      // The line being typed is kept, to come back to below the newest.
+      if (this.naHistoria === this.digitadas.length) this.rascunho = $("comando").value;
       this.naHistoria += ev.key === "ArrowUp" ? -1 : 1;
       this.naHistoria = Math.max(0, Math.min(this.digitadas.length, this.naHistoria));
-      $("comando").value = this.digitadas[this.naHistoria] ?? "";
+      $("comando").value = this.digitadas[this.naHistoria] ?? this.rascunho;
     });
     // A text field drops line breaks: a pasted text that has one is run
-    // at once, as the console would read it, one command per line.
+    // at once, as the console would read it, one command per line. The
+    // Priority and Name fields hold one line: their insere takes the
+    // paste's first line, and no later line is run as a command.
     for (const id of ["comando", "prioridade", "nome"]) {
       $(id).addEventListener("paste", (ev) => {
         const colado = ev.clipboardData.getData("text/plain");
@@ -338,78 +585,219 @@ class Pagina {
         const texto = campo.value.slice(0, campo.selectionStart) + colado +
           campo.value.slice(campo.selectionEnd);
         campo.value = "";
-        if (id === "comando") this.roda(texto);
-        else this.roda(this.curta("insere", id === "prioridade" ? texto : $("prioridade").value,
-                                  id === "nome" ? texto : $("nome").value));
+        if (id === "comando") return this.roda(texto);
+        const [primeira, ...resto] = linhasDe(texto);
+        const valor = primeira ?? "";
+        const deixadas = resto.length;
+        this.enfileira(() => {
+          this.comando(this.curta("insere", id === "prioridade" ? valor : $("prioridade").value,
+                                  id === "nome" ? valor : $("nome").value));
+          if (deixadas) {
+            this.mostraResposta(this.resposta.saida, this.resposta.erros,
+              `A field holds one line: the ${linhas(deixadas)} after the first in the paste ` +
+              `${deixadas === 1 ? "was" : "were"} not run.`);
+          }
+        });
       });
     }
-    $("retira").addEventListener("click", () => { this.interrompe(); this.comando("retira"); });
-    $("demonstracao").addEventListener("click", () => {
-      this.interrompe();
+    $("retira").addEventListener("click", () => this.enfileira(() => this.comando("retira")));
+    $("demonstracao").addEventListener("click", () => this.enfileira(() => {
       this.novaFila();
       for (const [nome, prio] of DEMONSTRACAO) this.comando(`insere ${prio} ${nome}`, false);
       this.comando("retira", false);
-    });
-    $("esvazia").addEventListener("click", () => { this.interrompe(); this.novaFila(); });
+    }));
+    $("esvazia").addEventListener("click", () => this.enfileira(() => this.novaFila()));
     // A script still running ends first: Back is from the state it reaches.
-    $("volta").addEventListener("click", () => { this.interrompe(); this.vai(this.atual - 1); });
-    $("avanca").addEventListener("click", () => { this.interrompe(); this.vai(this.atual + 1); });
+    $("volta").addEventListener("click", () => this.enfileira(() => this.vai(this.atual - 1)));
+    $("avanca").addEventListener("click", () => this.enfileira(() => this.vai(this.atual + 1)));
     $("curta").addEventListener("submit", (ev) => ev.preventDefault());
     for (const botao of $("curta").querySelectorAll("button")) {
       botao.addEventListener("click", () => {
-        this.interrompe();
-        this.comando(this.curta(botao.dataset.verbo, $("prioridade").value, $("nome").value));
+        const linha = this.curta(botao.dataset.verbo, $("prioridade").value, $("nome").value);
+        this.enfileira(() => this.comando(linha));
       });
     }
     $("passo").addEventListener("click", () => this.anda(1));
     $("pula").addEventListener("click", () => this.anda(this.passos.length));
     $("toca").addEventListener("click", () => this.toca());
+    $("para").addEventListener("click", () => this.para());
+    $("resto").addEventListener("click", () => this.correResto());
+    // A new speed holds from the next move on, during Play too.
+    $("velocidade").addEventListener("input", () => {
+      this.falaVelocidade();
+      if (this.relogio) this.agenda(this.relogioFaz);
+    });
+    $("resposta").addEventListener("scroll", () => { this.respostaRolada = $("resposta").scrollTop > 0; });
+    // The box's size as last laid out, to tell without laying the page out
+    // again whether the tree fits in it.
+    // The tree's box no taller than the window less the controls and the
+    // words above it: with the section at the top of the window, the
+    // words of a move and the moving node are in one view.
+    const ajusta = () => {
+      const caixa = $("caixa-arvore");
+      const acima = ["titulo-arvore", "passos", "porque"].reduce((t, i) => t + $(i).offsetHeight, 0);
+      const altura = Math.max(innerHeight * 0.4, innerHeight - acima - 32);
+      caixa.style.maxHeight = `${altura}px`;
+      this.caixa = { largura: caixa.clientWidth, altura };
+      this.desenho = null;
+      this.mostra();
+    };
+    const observador = new ResizeObserver(ajusta);
+    for (const id of ["caixa-arvore", "passos"]) observador.observe($(id));
+    addEventListener("resize", ajusta);
+    $("caixa-arvore").addEventListener("scroll", () =>
+      mostraJanela($("visao"), $("caixa-arvore"), this.medidaDaVisao));
+    $("visao").addEventListener("click", (ev) => {
+      const r = $("visao").getBoundingClientRect(), caixa = $("caixa-arvore");
+      caixa.scrollLeft = ((ev.clientX - r.left) / r.width) * caixa.scrollWidth - caixa.clientWidth / 2;
+      caixa.scrollTop = ((ev.clientY - r.top) / r.height) * caixa.scrollHeight - caixa.clientHeight / 2;
+    });
   }
 
   curta(verbo, prioridade, nome) {
     return verbo === "remove" ? `remove ${nome}` : `${verbo} ${prioridade} ${nome}`;
   }
 
+  emRoteiro() { return this.modo !== ""; }
+
+  // What a user asks while a script runs is done after it, in order: the
+  // rest of the script is run at once, and then this.
+  enfileira(acao) {
+    if (!this.emRoteiro()) return acao();
+    this.depois.push(acao);
+    this.correResto();
+  }
+
   // A script: each line run in turn, each change's moves played before
-  // the next line runs, unless motion is reduced.
+  // the next line runs, or at once when motion is reduced.
   roda(texto) {
-    this.interrompe();
-    document.body.dataset.roteiro = "1";
-    this.roteiro = linhasDe(texto);
-    this.segue();
+    this.enfileira(() => {
+      this.roteiro = linhasDe(texto);
+      this.resposta = { saida: "", erros: "", cortadas: 0, refaz: true };
+      this.modo = this.menosMovimento() ? "corrido" : "tocando";
+      document.body.dataset.roteiro = "1";
+      this.mostraResposta("", "", "", false);
+      this.continua();
+    });
   }
 
+  continua() {
+    if (this.modo === "corrido") this.fatia();
+    else if (this.modo === "tocando") this.segue();
+  }
+
+  // The next slice of a script played: lines up to one whose change has
+  // moves to play, which then plays, or a slice's worth of lines.
   segue() {
-    while (this.roteiro.length) {
-      const feito = this.comando(this.roteiro.shift());
-      if (feito.saiu) {
-        const deixadas = this.roteiro.length;
-        this.roteiro = [];
-        this.mostraResposta(this.$("saida").textContent, this.$("recusa").textContent,
-          `${SAI} The ${deixadas} ${deixadas === 1 ? "line" : "lines"} after it in the script ` +
-          `${deixadas === 1 ? "was" : "were"} not run.`);
-        break;
-      }
-      if (this.passos.length > 1 && !this.menosMovimento()) {
-        this.toca();
-        return;
+    for (let n = 0; this.roteiro.length; n++) {
+      if (n === LINHAS_POR_FATIA) return this.proximaFatia(() => this.segue());
+      this.linhaDoRoteiro(true);
+      if (this.modo !== "tocando") return;
+      if (this.passos.length) {
+        this.mostraRespostaDoRoteiro();
+        return this.tocaMudanca();
       }
     }
-    document.body.dataset.roteiro = "";
-    this.mostra();
+    this.terminaRoteiro("");
   }
 
-  // A command typed or clicked while a script runs: the rest of the
-  // script runs first, unanimated, so that lines keep their order.
-  interrompe() {
-    if (document.body.dataset.roteiro !== "1") return;
-    const resto = this.roteiro;
-    this.roteiro = [];
-    document.body.dataset.roteiro = "";
-    this.pausa();
-    for (const l of resto) {
-      if (this.comando(l, false).saiu) break;
+  // A slice of a script run at once: lines run and nothing drawn until
+  // the slice ends.
+  fatia() {
+    for (let n = 0; n < LINHAS_POR_FATIA && this.roteiro.length; n++) {
+      this.linhaDoRoteiro(false);
+      if (this.modo !== "corrido") return;
     }
+    if (!this.roteiro.length) return this.terminaRoteiro("");
+    this.proximaFatia(() => this.fatia());
+  }
+
+  // The script's answer so far: what came since it was last shown is
+  // added to it, unless its oldest lines gave way.
+  mostraRespostaDoRoteiro() {
+    const r = this.resposta, aviso = this.avisoDoRoteiro();
+    if (r.refaz) {
+      r.refaz = false;
+      this.mostraResposta(r.saida, r.erros, aviso, false);
+    } else {
+      poe(this.$("saida"), isola(r.saida.slice(r.vistos.saida)), true);
+      poe(this.$("recusa"), isola(r.erros.slice(r.vistos.erros)), true);
+      this.$("aviso").textContent = aviso;
+      this.$("resposta").hidden = !(r.saida || r.erros || aviso);
+      this.$("resposta").scrollTop = this.$("resposta").scrollHeight;
+    }
+    r.vistos = { saida: r.saida.length, erros: r.erros.length };
+  }
+
+  proximaFatia(faz) {
+    this.mostraRespostaDoRoteiro();
+    this.mostra();
+    this.marcaFatia = setTimeout(faz, 0);
+  }
+
+  avisoDoRoteiro() {
+    const partes = [];
+    if (this.roteiro.length) partes.push(`Running the script: ${linhas(this.roteiro.length)} left.`);
+    if (this.resposta.cortadas) {
+      partes.push(`The first ${linhas(this.resposta.cortadas)} of its answer are not shown.`);
+    }
+    return partes.join(" ");
+  }
+
+  linhaDoRoteiro(anima) {
+    const feito = this.comando(this.roteiro.shift(), anima, false);
+    if (feito.saiu) {
+      const deixadas = this.roteiro.length;
+      this.terminaRoteiro(`${SAI} The ${linhas(deixadas)} after it in the script ` +
+        `${deixadas === 1 ? "was" : "were"} not run.`);
+    }
+  }
+
+  // The script's answer: every line's output and refusals, as fila_triagem
+  // prints them; past MAIOR_RESPOSTA, the oldest half gives way.
+  juntaResposta(saida, erros) {
+    const r = this.resposta;
+    r.saida += saida;
+    r.erros += erros;
+    for (const campo of ["saida", "erros"]) {
+      if (r[campo].length <= MAIOR_RESPOSTA) continue;
+      const corte = r[campo].indexOf("\n", r[campo].length - MAIOR_RESPOSTA / 2) + 1;
+      r.cortadas += linhasDe(r[campo].slice(0, corte)).length;
+      r[campo] = r[campo].slice(corte);
+      r.refaz = true;
+    }
+  }
+
+  terminaRoteiro(aviso) {
+    clearTimeout(this.marcaFatia);
+    this.paraRelogio();
+    this.roteiro = [];
+    this.modo = "";
+    document.body.dataset.roteiro = "";
+    const r = this.resposta;
+    this.mostraResposta(r.saida, r.erros, [aviso, this.avisoDoRoteiro()].filter(Boolean).join(" "));
+    this.mostra();
+    while (this.depois.length && !this.emRoteiro()) this.depois.shift()();
+    if (this.depois.length) this.correResto();
+  }
+
+  // The rest of a script at once: the change shown goes to its last move,
+  // and the lines left run unanimated, a slice at a time.
+  correResto() {
+    if (!this.emRoteiro() || this.modo === "corrido") return;
+    this.paraRelogio();
+    this.passo = this.passos.length - 1;
+    this.modo = "corrido";
+    this.fatia();
+  }
+
+  // Stop: the lines left in the script are not run.
+  para() {
+    if (!this.emRoteiro()) return;
+    const deixadas = this.roteiro.length;
+    this.passo = this.passos.length - 1;
+    this.terminaRoteiro(`Stopped: the ${linhas(deixadas)} left in the script ` +
+      `${deixadas === 1 ? "was" : "were"} not run.`);
   }
 
   menosMovimento() { return matchMedia("(prefers-reduced-motion: reduce)").matches; }
@@ -417,12 +805,15 @@ class Pagina {
   // A new state after the line run, which drops the states ahead of it.
   acrescenta(linha, saida, erros) {
     this.historia.length = this.atual;
-    this.historia.push({ linha, saida, erros });
+    const h = { linha, saida, erros };
+    this.historia.push(h);
     this.atual++;
+    if (this.atual % ESTADOS_POR_PONTO === 0) h.ponto = this.console.ponto();
   }
 
   novaFila() {
     this.passos = [];
+    this.palavras = [];
     this.mostraResposta("", "", "");
     if (this.console.array().length === 0) return this.mostra();
     this.console.recomeca(this.linhas + 1);
@@ -460,59 +851,91 @@ class Pagina {
     this.mostraResposta(h ? h.saida : "", h ? h.erros : "",
       `The module stopped with an error (${erro && erro.message ? erro.message : erro})` +
       `${linha ? "; that line was not carried out" : ""}. The page started the module again and ` +
-      `rebuilt the queue by replaying ${n} ${n === 1 ? "line" : "lines"}.`);
+      `rebuilt the queue by replaying ${linhas(n)}.`);
     for (const e of document.querySelectorAll("input, button")) e.disabled = false;
     if (document.activeElement === document.body) this.$("comando").focus();
   }
 
-  // The console of state indice, replayed from its last new queue, with
-  // the next line numbered as it would have been; how many lines it took.
+  // The console of state indice, rebuilt from the last state before it that
+  // was kept or emptied, with the next line numbered as it would have
+  // been; how many lines it took.
   reconstroi(indice) {
-    let desde = 0;
-    for (let i = 0; i < indice; i++) if (this.historia[i].linha === null) desde = i + 1;
-    const linhas = this.historia.slice(desde, indice).map((h) => h.linha);
-    this.console.recomeca(this.linhas + 1 - linhas.length);
-    if (linhas.length) {
-      const juntas = new Uint8Array(linhas.reduce((n, l) => n + l.length, 0));
+    let desde = indice;
+    while (desde > 0 && this.historia[desde - 1].linha !== null && !this.historia[desde - 1].ponto) desde--;
+    const ponto = desde > 0 ? this.historia[desde - 1].ponto : this.base;
+    const partes = (ponto ? [ponto] : []).concat(this.historia.slice(desde, indice).map((h) => h.linha));
+    const n = (ponto ? ponto.reduce((c, b) => c + (b === 10), 0) : 0) + indice - desde;
+    this.console.recomeca(this.linhas + 1 - n);
+    if (partes.length) {
+      const juntas = new Uint8Array(partes.reduce((t, l) => t + l.length, 0));
       let onde = 0;
-      for (const l of linhas) { juntas.set(l, onde); onde += l.length; }
+      for (const l of partes) { juntas.set(l, onde); onde += l.length; }
       this.console.roda(juntas);
     }
-    return linhas.length;
+    return n;
   }
 
-  mostraResposta(saida, erros, aviso) {
-    this.$("saida").textContent = saida;
-    this.$("recusa").textContent = erros;
+  // anuncia: say it to screen readers now; a script says its answer once,
+  // when it ends.
+  mostraResposta(saida, erros, aviso, anuncia = true) {
+    poe(this.$("saida"), isola(saida));
+    poe(this.$("recusa"), isola(erros));
     this.$("aviso").textContent = aviso;
-    this.$("anuncio").textContent = aviso || resumo(saida, erros);
+    const curto = aviso ? (aviso + " " + resumo(saida, erros)) : resumo(saida, erros);
+    this.$("resumo").textContent = curto;
+    if (anuncia) this.$("anuncio").textContent = aviso || resumo(saida, erros);
     this.$("resposta").hidden = !(saida || erros || aviso);
+    // A script's answer shows its latest lines; a new answer its first,
+    // which the box shows unless it was scrolled.
+    if (this.emRoteiro()) this.$("resposta").scrollTop = this.$("resposta").scrollHeight;
+    else if (this.respostaRolada) this.$("resposta").scrollTop = 0;
   }
 
-  comando(texto, anima = true) {
+  // The line's bytes as the module is given them: a line longer than the
+  // console takes is cut two bytes past its limit, where it is still too
+  // long, even less a CR before its end; the console refuses it all the
+  // same, and numbers it, and the whole of it never has to fit in the
+  // module's memory.
+  bytesDaLinha(texto) {
+    const linha = new TextEncoder().encode(texto);
+    const corte = Math.min(linha.length, MAIOR_LINHA + 2);
+    const bytes = new Uint8Array(corte + 1);
+    bytes.set(linha.subarray(0, corte));
+    bytes[corte] = 10;
+    return bytes;
+  }
+
+  // desenha: draw the state now; a script run at once draws once a slice.
+  comando(texto, anima = true, desenha = true) {
     const antes = this.console.array();
-    const bytes = new TextEncoder().encode(texto.endsWith("\n") ? texto : texto + "\n");
+    const bytes = this.bytesDaLinha(texto);
     this.linhas++;
     const feito = this.rodaSeguro(bytes);
     if (!feito) {
       this.passos = [];
-      this.pausa();
+      this.paraRelogio();
       this.mostra();
       return { saiu: false };
     }
     const depois = this.console.array();
     const saida = UTF8.decode(feito.saida), erros = UTF8.decode(feito.erros);
-    this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
+    // A script's lines are drawn by the script, once a slice or a change.
+    if (this.emRoteiro()) {
+      this.juntaResposta(saida, erros);
+    } else {
+      this.resposta = { saida, erros, cortadas: 0 };
+      this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
+    }
     // A state is a queue: a line that changes nothing, refused or not, makes none.
     if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave))
       this.acrescenta(bytes, saida, erros);
     const estados = anima ? estadosDosPassos(antes, depois, feito.passos) : null;
     this.passos = estados && estados.length > 1 ? estados : [];
     this.ultimosPassos = feito.passos;
-    this.palavras = estados ? estados[estados.length - 1].palavras : "";
+    this.palavras = estados ? estados[estados.length - 1].palavras : [];
     this.passo = 0;
-    this.pausa();
-    this.mostra();
+    this.paraRelogio();
+    if (desenha) this.mostra();
     return feito;
   }
 
@@ -528,42 +951,83 @@ class Pagina {
       this.recupera(erro, false);
     }
     this.passos = [];
-    this.palavras = "";
-    this.pausa();
+    this.palavras = [];
+    this.paraRelogio();
     this.mostra();
+    this.$("anuncio").textContent = `State ${this.atual} of ${this.historia.length}. ` + this.$("resumo").textContent;
   }
 
-  anda(n) {
+  // tocando: the move comes from Play's clock, which goes on to the next;
+  // a move a person asks for is announced, moves that play are not, but
+  // the last.
+  anda(n, tocando = false) {
+    if (this.passos.length < 2) return;
     this.passo = Math.min(this.passos.length - 1, this.passo + n);
-    if (this.passo >= this.passos.length - 1) {
-      this.pausa();
-      if (document.body.dataset.roteiro === "1") setTimeout(() => this.segue(), this.intervalo());
+    const fim = this.passo >= this.passos.length - 1;
+    if (fim) {
+      this.paraRelogio();
+      if (this.modo === "tocando") this.agenda(() => this.segue());
+    } else if (tocando) {
+      this.agenda(() => this.anda(1, true));
     }
     this.mostra();
+    if (!this.emRoteiro() && (!tocando || fim)) {
+      this.$("anuncio").textContent = `Move ${this.passo} of ${this.passos.length - 1}. ` +
+        textoDe(this.passos[this.passo].palavras);
+    }
   }
 
   intervalo() { return 1100 - 100 * Number(this.$("velocidade").value); }
 
-  toca() {
-    if (this.relogio) return this.pausa();
-    // Asked for reduced motion, the system gets the last move at once.
-    if (this.menosMovimento()) return this.anda(this.passos.length);
-    if (this.passo >= this.passos.length - 1) this.passo = 0;
-    this.relogio = setInterval(() => this.anda(1), this.intervalo());
-    this.$("toca").textContent = "Pause";
+  falaVelocidade() {
+    this.$("velocidade").setAttribute("aria-valuetext", `${this.intervalo() / 1000} seconds a move`);
+  }
+
+  agenda(faz) {
+    clearTimeout(this.relogio);
+    this.relogioFaz = faz;
+    this.relogio = setTimeout(() => { this.relogio = null; faz(); }, this.intervalo());
+  }
+
+  paraRelogio() {
+    clearTimeout(this.relogio);
+    this.relogio = null;
+  }
+
+  tocaMudanca() {
+    this.agenda(() => this.anda(1, true));
     this.mostra();
   }
 
-  pausa() {
-    clearInterval(this.relogio);
-    this.relogio = null;
-    this.$("toca").textContent = "Play";
+  // Play and Pause: during a script, the whole script; else the change shown.
+  toca() {
+    if (this.emRoteiro()) {
+      if (this.modo === "pausado") {
+        this.modo = this.retoma;
+        if (this.modo === "tocando" && this.passo < this.passos.length - 1) this.tocaMudanca();
+        else this.continua();
+      } else {
+        this.retoma = this.modo;
+        this.modo = "pausado";
+        this.paraRelogio();
+        clearTimeout(this.marcaFatia);
+      }
+      return this.mostra();
+    }
+    if (this.relogio) {
+      this.paraRelogio();
+      return this.mostra();
+    }
+    // Asked for reduced motion, the system gets the last move at once.
+    if (this.menosMovimento()) return this.anda(this.passos.length);
+    if (this.passo >= this.passos.length - 1) this.passo = 0;
+    this.tocaMudanca();
   }
 
   // The state shown: a step of the last change, or the queue as it is.
   mostrado() {
     if (this.passos.length > 1) return this.passos[this.passo];
-    return { array: this.console.array(), movendo: -1, palavras: this.palavras || "" };
+    return { array: this.console.array(), movendo: -1, caminho: [], palavras: this.palavras || [] };
   }
 
   mostra() {
@@ -574,27 +1038,54 @@ class Pagina {
       return;
     }
     const focado = document.activeElement;
-    const { array, movendo, palavras } = this.mostrado();
+    const { array, movendo, caminho, palavras } = this.mostrado();
     // A listing changes nothing drawn: the drawing is kept.
     const desenho = movendo + "\n" + array.map((e) => e.chave).join("\n");
     if (desenho !== this.desenho) {
       this.desenho = desenho;
-      desenhaArvore($("arvore"), array, movendo);
-      if (movendo >= 0) mostraNaCaixa($("caixa-arvore"), $("arvore"), movendo);
+      const geo = desenhaArvore($("arvore"), array, movendo);
+      this.medidaDaVisao = desenhaVisao($("visao"), array.length, geo, caminho, movendo);
+      const caixa = $("caixa-arvore");
+      // An SVG element has no hidden property: the attribute it is.
+      if (this.caixa) {
+        $("visao").toggleAttribute("hidden",
+          !(geo.largura > this.caixa.largura || geo.alturaTotal > this.caixa.altura));
+      }
+      // The box is scrolled to the moving node, and the overview's frame
+      // read from it, just before the next frame is painted: doing it now
+      // would lay the page out once more for each move.
+      this.centra = movendo;
+      if (!this.quadroMarcado) {
+        this.quadroMarcado = requestAnimationFrame(() => {
+          this.quadroMarcado = 0;
+          if (this.centra >= 0) mostraNaCaixa(caixa, $("arvore"), this.centra);
+          mostraJanela($("visao"), caixa, this.medidaDaVisao);
+        });
+      }
       desenhaArray($("array"), array, movendo);
+      const fila = this.console.array().map((e) => e.chave).join("\n");
+      if (fila !== this.fila) {
+        this.fila = fila;
+        poe($("ordem"), isola(this.console.emOrdem()));
+        poe($("arvore-texto"), isola(this.console.arvore()));
+        $("ordem").tabIndex = fila ? 0 : -1;
+      }
+      poe($("arvore-descricao"), array.length === 0 ? ["The queue is empty."]
+        : [`${array.length} ${array.length === 1 ? "entry" : "entries"} on ` +
+           `${Math.floor(Math.log2(array.length)) + 1} ` +
+           `${array.length === 1 ? "level" : "levels"}; the front is `, ...rotulo(0, array[0]), ".",
+           ...(movendo >= 0 ? [" Moving: ", ...rotulo(movendo, array[movendo]), "."] : [])]);
     }
-    $("ordem").textContent = this.console.emOrdem();
-    $("arvore-texto").textContent = this.console.arvore();
-    $("arvore-descricao").textContent = array.length === 0 ? "The queue is empty."
-      : `${array.length} ${array.length === 1 ? "entry" : "entries"} on ` +
-        `${Math.floor(Math.log2(array.length)) + 1} levels; the front is ${rotulo(0, array[0])}.` +
-        (movendo >= 0 ? ` Moving: ${rotulo(movendo, array[movendo])}.` : "");
     const moves = this.passos.length > 1;
     const noFim = this.passo >= this.passos.length - 1;
     $("passo").disabled = $("pula").disabled = !moves || noFim;
-    $("toca").disabled = !moves;
+    $("toca").disabled = !moves && !this.emRoteiro();
+    $("toca").textContent = this.modo === "tocando" || this.modo === "corrido" ||
+      (!this.emRoteiro() && this.relogio) ? "Pause" : "Play";
+    $("para").disabled = !this.emRoteiro();
+    $("resto").disabled = !this.emRoteiro() || this.modo === "corrido";
     $("onde").textContent = moves ? `move ${this.passo} of ${this.passos.length - 1}` : "";
-    $("porque").textContent = palavras;
+    poe($("porque"), palavras);
     $("volta").disabled = this.atual === 0;
     $("avanca").disabled = this.atual === this.historia.length;
     $("estado").textContent = `state ${this.atual} of ${this.historia.length}`;
@@ -620,7 +1111,7 @@ class Pagina {
       roda: (texto) => this.roda(texto),
       array: () => this.console.array().map((e) => [e.prio, e.nome]),
       passos: () => this.passos.map((s) => s.array.map((e) => [e.prio, e.nome])),
-      palavras: () => this.passos.map((s) => s.palavras),
+      palavras: () => this.passos.map((s) => textoDe(s.palavras)),
       passosDoModulo: () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB]),
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },
