@@ -245,8 +245,6 @@ caso("a real paste runs its lines and leaves nothing in the field", async (pagin
 // page may take them as one action or as two, never as a click on
 // another control. Each row: the lines typed, what is done before the
 // clicks, the button, and the states the clicks may leave.
-// The answer above them still pushes the controls down and up.
-const CONTROLES_SE_MOVEM = { todo: "an answer that appears or goes still moves the controls below it" };
 const MOVES = ["insere 5 Ana", "insere 3 Bo", "retira", "insere 7 Cy", "retira", "insere 2 Di", "retira"];
 const DUAS_VEZES = [
   ["Forward, from an answer to none", [...MOVES], async (pagina) => {
@@ -269,5 +267,5 @@ for (const [nome, linhas, prepara, botao, aceitos] of DUAS_VEZES) {
     const [atual, depois] = await pagina.estado();
     assert.equal(depois, estados, "no state was dropped");
     assert.ok(aceitos.includes(atual), `state ${atual}`);
-  }, CONTROLES_SE_MOVEM);
+  });
 }
