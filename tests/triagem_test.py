@@ -628,6 +628,11 @@ class Diario(ComDiario):
         rewrites it; the owner stays too where permitted. When the group
         cannot be given, it is not rewritten, and is kept as it is."""
         os.chmod(self.pasta, 0o777)
+        # The build folder may be closed to other users: they run a copy.
+        copia = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, copia)
+        os.chmod(copia, 0o755)
+        programa = shutil.copy(TRIAGEM, copia)
         # (name, the console's user, group and other groups, the journal's
         # mode, rewritten, the journal's owner and group after)
         casos = [
@@ -646,7 +651,11 @@ class Diario(ComDiario):
                     os.setgid(grupo)
                     os.setuid(usuario)
 
-                feito = self.roda(b"tamanho\n", preexec_fn=como_outro)
+                feito = subprocess.run([*EMULADOR, programa, "-d", "diario"], input=b"tamanho\n",
+                                       cwd=self.pasta, capture_output=True, timeout=120,
+                                       preexec_fn=como_outro)
+                if feito.returncode == 127 and b"shared librar" in feito.stderr:
+                    self.skipTest("the program's libraries are closed to other users")
                 self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
                 recusa_ = "" if reescrito else diario(
                     ": cannot rewrite it shorter: a new file cannot be given its group; it is "
