@@ -1588,15 +1588,24 @@ class Sistema(ComDiario):
         """Killed in the middle of a rewrite, the console leaves its new
         file, or after the exchange the old journal under the new file's
         name: the next start removes it."""
-        # (name, where it is killed, the journal after the kill)
+        # (name, the call it is killed at and which of those on a file of
+        # the journal's folder, the journal after the kill)
         casos = [
-            ("antes_de_renomear", "inject=flock:signal=SIGKILL:when=2", LONGO),
-            ("depois_da_troca", "inject=unlink:signal=SIGKILL:when=1", b"insere 1 Ana\n"),
+            ("antes_de_renomear", "flock", 2, LONGO),
+            ("depois_da_troca", "unlink", 1, b"insere 1 Ana\n"),
         ]
-        for nome, onde, depois in casos:
+        for nome, chamada, qual, depois in casos:
             with self.subTest(nome):
+                # A run to count by: a sanitizer's runtime makes such calls
+                # of its own, elsewhere.
                 self.escreve(LONGO)
-                feito, _ = self.rastreia(b"tamanho\n", ["-e", onde])
+                self.rastreia(b"tamanho\n", ["-e", f"trace={chamada}"])
+                feitas = re.findall(rf"^\d+ +{chamada}\((.*)$", self.rastro, re.M)
+                aqui = [i + 1 for i, linha in enumerate(feitas) if self.pasta in linha]
+                self.assertGreaterEqual(len(aqui), qual, self.rastro)
+                self.escreve(LONGO)
+                feito, _ = self.rastreia(
+                    b"tamanho\n", ["-e", f"inject={chamada}:signal=SIGKILL:when={aqui[qual - 1]}"])
                 self.assertEqual(feito.returncode, -signal.SIGKILL)
                 self.assertEqual(self.conteudo(), depois)
                 sobras = [n for n in os.listdir(self.pasta) if n != "diario"]
