@@ -383,7 +383,7 @@ for (const [largura, altura] of [[1280, 960], [375, 812], [1920, 1080]]) {
   for (const n of [7, 100]) {
     caso(`the controls stay where they are with every answer: ${largura}x${altura}, ${n} entries`, async (pagina) => {
       await pagina.tela(largura, altura);
-      await pagina.js((n) => { document.getElementById("velocidade").value = 1; }, n);
+      await pagina.js(() => { document.getElementById("velocidade").value = 1; });
       await pagina.enche(n);
       await pagina.js(() => scrollTo(0, 0));
       const antes = await pagina.js(posicoes);
@@ -423,7 +423,8 @@ const DURANTE_UM_ROTEIRO = [
   ["the rest at once", ["resto"], TODO_O_ROTEIRO, "", ["", "Play"]],
   ["the rest at once while paused", ["toca", "resto"], TODO_O_ROTEIRO, "", ["", "Play"]],
 ];
-const rodando = (pagina) => pagina.js(() => [document.body.dataset.roteiro, document.getElementById("toca").textContent]);
+const rodando = (pagina) => pagina.js(() => [document.body.dataset.roteiro,
+                                              document.getElementById("toca").textContent]);
 for (const [nome, passos, array, aviso, depois] of DURANTE_UM_ROTEIRO) {
   caso(`during a script: ${nome}`, async (pagina) => {
     await pagina.relogioFalso();
@@ -559,9 +560,10 @@ for (const nome of ["مريض جديد جدا", "\u202eAna"]) {
         descricao: isolado(document.getElementById("arvore-descricao")),
         celula: isolado(document.getElementById("array")),
         no: [...document.querySelectorAll("#arvore g.no")].filter((g) => g.dataset.nome === nome)
-          .every((g) => [nome, [...nome].slice(0, 7).join("") + "…"].includes(g.querySelector("text.nome").textContent) &&
-                        g.querySelector("text.nome").children.length === 0),
-        titulo: [...document.querySelectorAll("#arvore title")].some((t) => t.textContent.endsWith("\u2068" + nome + "\u2069")),
+          .every((g) => [nome, [...nome].slice(0, 7).join("") + "…"]
+            .includes(g.querySelector("text.nome").textContent) && g.querySelector("text.nome").children.length === 0),
+        titulo: [...document.querySelectorAll("#arvore title")]
+          .some((t) => t.textContent.endsWith("\u2068" + nome + "\u2069")),
       };
     }, nome);
     assert.deepEqual(lugares, { porque: true, descricao: true, celula: true, no: true, titulo: true });
