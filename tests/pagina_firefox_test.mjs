@@ -2,9 +2,13 @@
 // The page, fila.html, opened from disk in Firefox ESR, driven over
 // WebDriver BiDi by puppeteer-core: random lines typed one by one give
 // each the output, the refusals and the array that fila_triagem gives
-// them, and the page holds up as a class uses it (a real paste, two quick
-// clicks on one button). The Chromium test, pagina_test.py, has the rest;
-// a case added here is one more caso(...) below.
+// them, and the page holds up as a class uses it: a real paste, two quick
+// clicks on one button, controls that stay where they are, a script
+// paused, stopped and run at once, every line's answer, a long history and
+// long lines, names isolated, the projector, the moving node in grayscale,
+// the command's short description and the content security policy. The
+// expectations are those of the Chromium test, pagina_test.py, which has
+// the rest; a case added here is one more caso(...) below.
 //
 // Environment: FILA_PAGINA (the page), FILA_TRIAGEM (the console built
 // for this machine), FIREFOX (the browser, /usr/bin/firefox-esr by
@@ -13,7 +17,8 @@
 // Exits with 77, after one line saying so, where the browser is missing.
 
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
@@ -44,25 +49,34 @@ const { default: puppeteer } = await import("puppeteer-core").catch(() => {
   process.exit(2);
 });
 
-// One browser for the whole run, on a profile of its own that goes with it.
-let navegador, perfil;
-before(async () => {
-  perfil = mkdtempSync(join(tmpdir(), "fila-firefox-"));
-  navegador = await puppeteer.launch({
-    browser: "firefox", executablePath: FIREFOX, headless: true, userDataDir: perfil,
-    protocolTimeout: PRAZO,
-  });
-});
+// One browser for the whole run, on a profile of its own that goes with
+// it. WebDriver BiDi has no way to emulate the dark scheme, so the cases
+// that need it open a second browser whose preferences ask for it.
+const navegadores = new Map();
+const perfis = [];
+async function navegador(esquema = "light") {
+  if (!navegadores.has(esquema)) {
+    const perfil = mkdtempSync(join(tmpdir(), "fila-firefox-"));
+    perfis.push(perfil);
+    navegadores.set(esquema, puppeteer.launch({
+      browser: "firefox", executablePath: FIREFOX, headless: true, userDataDir: perfil,
+      protocolTimeout: PRAZO,
+      extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": esquema === "dark" ? 0 : 1 },
+    }));
+  }
+  return navegadores.get(esquema);
+}
+before(() => navegador());
 after(async () => {
-  await navegador?.close();
-  rmSync(perfil, { recursive: true, force: true });
+  for (const n of navegadores.values()) await (await n).close();
+  for (const perfil of perfis) rmSync(perfil, { recursive: true, force: true });
 });
 
 // The page freshly opened in a tab of its own, and ways to drive and read
 // it; every error the page logs fails the case it came in.
 class Pagina {
-  static async abre() {
-    const p = await navegador.newPage();
+  static async abre(esquema) {
+    const p = await (await navegador(esquema)).newPage();
     p.setDefaultTimeout(PRAZO);
     await p.setViewport({ width: 1280, height: 1100 });
     const erros = [];
@@ -113,12 +127,81 @@ class Pagina {
   clicados() { return this.js(() => window.clicados); }
 
   esperaRoteiro() { return this.p.waitForFunction("document.body.dataset.roteiro !== '1'"); }
+
+  esperaReserva() { return this.p.waitForFunction("fila.temReserva()"); }
+
+  clica(id) { return this.p.click("#" + id); }
+
+  // A paste of texto into a field, as the clipboard's event brings it.
+  // Firefox gives the event a DataTransfer of its own, not the one it is
+  // made with, so the text is put in the event's.
+  cola(id, texto) {
+    return this.js((id, texto) => {
+      const campo = document.getElementById(id);
+      const ev = new ClipboardEvent("paste", { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+      ev.clipboardData.setData("text/plain", texto);
+      campo.focus();
+      campo.dispatchEvent(ev);
+    }, id, texto);
+  }
+
+  // The page's timers held until the test runs them, one at a time.
+  relogioFalso() {
+    return this.js(() => {
+      window.relogio = { fila: new Map(), proximo: 1 };
+      window.setTimeout = (f, ms) => { const id = relogio.proximo++; relogio.fila.set(id, [f, ms || 0]); return id; };
+      window.clearTimeout = (id) => relogio.fila.delete(id);
+      window.tique = () => {
+        const [id, [f, ms]] = relogio.fila.entries().next().value;
+        relogio.fila.delete(id);
+        f();
+        return ms;
+      };
+      window.pendentes = () => [...relogio.fila.values()].map(([, ms]) => ms);
+    });
+  }
+
+  tique() { return this.js(() => tique()); }
+
+  pendentes() { return this.js(() => pendentes()); }
+
+  // Until the next frame is drawn, after which the tree's box has been
+  // scrolled to the move.
+  quadro() {
+    return this.js(() => new Promise((feito) => requestAnimationFrame(() => requestAnimationFrame(feito))));
+  }
+
+  tela(largura, altura) { return this.p.setViewport({ width: largura, height: altura }); }
+
+  // Entries de to ate - 1, with names of every length, priorities of
+  // every width and ties, through the page's own command path.
+  enche(ate, de = 0) {
+    return this.js((ate, de) => {
+      for (let i = de; i < ate; i++) {
+        const nome = ("Paciente" + i + "xyzwvutsrqponmlkjih").slice(0, 1 + (i * 7) % 29);
+        const prio = i % 5 === 0 ? -2147483648 + i : (i * 37) % 13;
+        fila.comando("insere " + prio + " " + nome);
+      }
+    }, ate, de);
+  }
 }
 
-// opcoes: node:test's own, { todo } for a case the page does not pass yet.
-function caso(nome, corpo, opcoes = {}) {
+// The contrast ratio of two CSS colours, "rgb(r, g, b)".
+function contraste(a, b) {
+  const luminancia = (cor) => {
+    const [r, g, b_] = cor.slice(cor.indexOf("(") + 1, cor.indexOf(")")).split(",").slice(0, 3)
+      .map((c) => Number(c) / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b_;
+  };
+  const [claro, escuro] = [luminancia(a), luminancia(b)].sort((x, y) => y - x);
+  return (claro + 0.05) / (escuro + 0.05);
+}
+
+// opcoes: node:test's own, { todo } for a case the page does not pass
+// yet, and { esquema: "dark" } for the page in the dark scheme.
+function caso(nome, corpo, { esquema, ...opcoes } = {}) {
   test(nome, opcoes, async () => {
-    const pagina = await Pagina.abre();
+    const pagina = await Pagina.abre(esquema);
     try {
       await corpo(pagina);
     } finally {
@@ -269,3 +352,318 @@ for (const [nome, linhas, prepara, botao, aceitos] of DUAS_VEZES) {
     assert.ok(aceitos.includes(atual), `state ${atual}`);
   });
 }
+
+// Every kind of answer, at 7 and at 100 entries, on a wide, a narrow and a
+// projector's screen: each control stays where it was. Each row: the
+// answer and what brings it.
+const RESPOSTAS = [
+  ["nothing printed", (pagina) => pagina.digita("altera 3 P")],
+  ["one line", (pagina) => pagina.digita("consulta")],
+  ["a refusal", (pagina) => pagina.digita("xyz")],
+  ["a long listing", (pagina) => pagina.digita("heap")],
+  ["a notice", (pagina) => pagina.digita("sai")],
+  ["a script's answers", async (pagina) => {
+    await pagina.cola("comando", "heap\nxyz\nlista\nabc");
+    await pagina.esperaRoteiro();
+  }],
+  ["a state's output on Back", (pagina) => pagina.clica("volta")],
+  ["Forward", (pagina) => pagina.clica("avanca")],
+  ["Play", async (pagina) => {
+    await pagina.digita("altera 2147483647 P");
+    await pagina.clica("toca");
+  }],
+  ["a trap", (pagina) => pagina.js(() => { fila.armaFalha(); fila.comando("consulta"); })],
+  ["the answer gone", (pagina) => pagina.clica("esvazia")],
+];
+const posicoes = () => [...document.querySelectorAll("main input, main button")].map((e) => {
+  const r = e.getBoundingClientRect();
+  return [e.id || e.dataset.verbo, r.left, r.top, r.width, r.height];
+});
+for (const [largura, altura] of [[1280, 960], [375, 812], [1920, 1080]]) {
+  for (const n of [7, 100]) {
+    caso(`the controls stay where they are with every answer: ${largura}x${altura}, ${n} entries`, async (pagina) => {
+      await pagina.tela(largura, altura);
+      await pagina.js(() => { document.getElementById("velocidade").value = 1; });
+      await pagina.enche(n);
+      await pagina.js(() => scrollTo(0, 0));
+      const antes = await pagina.js(posicoes);
+      const movidos = [];
+      for (const [nome, faz] of RESPOSTAS) {
+        await pagina.esperaReserva();
+        await faz(pagina);
+        await pagina.js(() => scrollTo(0, 0));
+        const depois = await pagina.js(posicoes);
+        movidos.push(...antes.filter((a, k) => a.slice(1).some((x, j) => Math.abs(x - depois[k][j + 1]) > 0.5))
+          .map((a) => [nome, a[0]]));
+      }
+      assert.deepEqual(movidos, []);
+    });
+  }
+}
+
+// Play and Pause mean the whole script, in a change and in the gap
+// between two; Stop discards the rest; the rest can run at once. Each row:
+// what is done after the paste (a tick of the page's held clock, or a
+// button), the queue after, the answer's notice, and whether the script
+// still runs and what Play and Pause reads after.
+const ROTEIRO = "insere 1 A\ninsere 2 B\ninsere 3 C\nconsulta\ninsere 4 D\ninsere 0 E";
+const TODO_O_ROTEIRO = [[4, "D"], [3, "C"], [2, "B"], [1, "A"], [0, "E"]];
+const DURANTE_UM_ROTEIRO = [
+  ["Pause during a change holds the script",
+    ["toca"], [[2, "B"], [1, "A"]], "Running the script: 4 lines left.", ["1", "Play"]],
+  ["Pause in the gap after a change holds the script",
+    ["tique", "toca"], [[2, "B"], [1, "A"]], "Running the script: 4 lines left.", ["1", "Play"]],
+  ["Play after Pause goes on with the next line",
+    ["toca", "toca", "tique", "tique"], [[3, "C"], [1, "A"], [2, "B"]],
+    "Running the script: 3 lines left.", ["1", "Pause"]],
+  ["Stop discards the lines left",
+    ["tique", "para"], [[2, "B"], [1, "A"]], "Stopped: the 4 lines left in the script were not run.", ["", "Play"]],
+  ["Stop while paused",
+    ["toca", "para"], [[2, "B"], [1, "A"]], "Stopped: the 4 lines left in the script were not run.", ["", "Play"]],
+  ["the rest at once", ["resto"], TODO_O_ROTEIRO, "", ["", "Play"]],
+  ["the rest at once while paused", ["toca", "resto"], TODO_O_ROTEIRO, "", ["", "Play"]],
+];
+const rodando = (pagina) => pagina.js(() => [document.body.dataset.roteiro,
+                                              document.getElementById("toca").textContent]);
+for (const [nome, passos, array, aviso, depois] of DURANTE_UM_ROTEIRO) {
+  caso(`during a script: ${nome}`, async (pagina) => {
+    await pagina.relogioFalso();
+    await pagina.cola("comando", ROTEIRO);
+    // B's rise plays: Pause, and it stays so in the gap after it.
+    assert.deepEqual(await rodando(pagina), ["1", "Pause"]);
+    for (const passo of passos) {
+      if (passo === "tique") {
+        await pagina.tique();
+        assert.deepEqual(await rodando(pagina), ["1", "Pause"]);
+      } else {
+        await pagina.clica(passo);
+      }
+    }
+    assert.deepEqual(await pagina.array(), array);
+    assert.equal(await pagina.texto("aviso"), aviso);
+    assert.deepEqual(await rodando(pagina), depois);
+    if (aviso.startsWith("Stopped")) {
+      assert.match(await pagina.texto("anuncio"), /Stopped/);
+      // The change that was playing is shown at its end.
+      assert.equal(await pagina.texto("onde"), "move 1 of 1");
+    }
+    if (depois[0] === "1" && depois[1] === "Play") assert.deepEqual(await pagina.pendentes(), []);
+  });
+}
+
+caso("during a script, a new speed holds for the move that waits", async (pagina) => {
+  await pagina.relogioFalso();
+  await pagina.js(() => { document.getElementById("velocidade").value = 1; });
+  await pagina.cola("comando", ROTEIRO);
+  assert.deepEqual(await pagina.pendentes(), [1000]);
+  await pagina.js(() => {
+    const v = document.getElementById("velocidade");
+    v.value = 10;
+    v.dispatchEvent(new Event("input"));
+  });
+  assert.deepEqual(await pagina.pendentes(), [100]);
+  assert.equal(await pagina.js(() => document.getElementById("velocidade").getAttribute("aria-valuetext")),
+    "0.1 seconds a move");
+});
+
+caso("every line of a script has its answer shown, once it has run", async (pagina) => {
+  await pagina.js(() => { document.getElementById("velocidade").value = 10; });
+  await pagina.cola("comando", "insere 5 A\nxyz\nlista\ninsere 3 B\nconsulta");
+  await pagina.esperaRoteiro();
+  assert.equal(await pagina.texto("saida"), "0) Prio: 5 \tNome: A\nPrio: 5 \tNome: A\n");
+  assert.equal(await pagina.texto("recusa"), "fila_triagem: line 2: unknown command 'xyz'; ajuda lists them\n");
+});
+
+// While a script plays: its answers so far, each added as it comes. Each
+// row: the script, the ticks of the held clock, the output and the
+// refusals shown.
+const recusa = (n, c) => `fila_triagem: line ${n}: unknown command '${c}'; ajuda lists them\n`;
+const RESPOSTAS_DO_ROTEIRO = [
+  ["an output alone, at the last line's move", "insere 1 A\nconsulta\ninsere 2 B", 0, "Prio: 1 \tNome: A\n", ""],
+  ["refusals from two parts of the script", "xyz\ninsere 1 A\ninsere 2 B\nabc\ninsere 3 C", 2,
+    "", recusa(1, "xyz") + recusa(4, "abc")],
+  ["outputs from two parts of the script", "insere 1 A\nconsulta\ninsere 2 B\nconsulta\ninsere 3 C", 2,
+    "Prio: 1 \tNome: A\nPrio: 2 \tNome: B\n", ""],
+];
+for (const [nome, roteiro, tiques, saida, erros] of RESPOSTAS_DO_ROTEIRO) {
+  caso(`while a script plays, its answers so far: ${nome}`, async (pagina) => {
+    await pagina.relogioFalso();
+    await pagina.cola("comando", roteiro);
+    for (let i = 0; i < tiques; i++) await pagina.tique();
+    assert.deepEqual([await pagina.texto("saida"), await pagina.texto("recusa")], [saida, erros]);
+    assert.equal(await pagina.js(() => document.getElementById("resposta").hidden), false);
+  });
+}
+
+caso("Back and Forward across a history of 7 MB, without a trap", async (pagina) => {
+  // 7,000 altera lines of 1,000 spaces each.
+  await pagina.js(() => {
+    fila.comando("insere 1 Ana");
+    const espacos = " ".repeat(1000);
+    for (let i = 0; i < 7000; i++) fila.comando("altera" + espacos + (i % 2 ? 1 : 2) + " Ana");
+  });
+  assert.equal(await pagina.texto("estado"), "state 7001 of 7001");
+  for (const [botao, estado, prio] of [["volta", "state 7000 of 7001", 2], ["volta", "state 6999 of 7001", 1],
+                                       ["avanca", "state 7000 of 7001", 2]]) {
+    await pagina.clica(botao);
+    assert.deepEqual([await pagina.texto("estado"), await pagina.array()], [estado, [[prio, "Ana"]]]);
+  }
+  await pagina.digita("tamanho");
+  assert.equal(await pagina.texto("saida"), "1 of 100\n");
+  assert.equal(await pagina.js(() => document.body.dataset.recuperacoes ?? null), null);
+  assert.equal(await pagina.texto("recusa"), "");
+  // Back from the last state, one at a time, costs no line more than the
+  // states kept apart.
+  const [maior, aparte] = await pagina.js(() => {
+    let maior = 0;
+    const p = fila.pagina;
+    const r = p.reconstroi.bind(p);
+    p.reconstroi = (i) => { const n = r(i); maior = Math.max(maior, n); return n; };
+    for (let i = 0; i < 200; i++) document.getElementById("volta").click();
+    return [maior, ESTADOS_POR_PONTO];
+  });
+  assert.ok(maior <= aparte, `${maior} lines replayed`);
+});
+
+// Lines around the console's limit: each row, the line and whether the
+// page refuses it as longer than the limit, as the console does.
+const LIMITE = 1024;
+const LINHAS_LONGAS = [
+  ["8 MiB", "insere 5 " + "A".repeat(8 << 20), true],
+  ["the limit", "x".repeat(LIMITE), false],
+  ["the limit and a CR", "x".repeat(LIMITE) + "\r", false],
+  ["one past the limit", "x".repeat(LIMITE + 1), true],
+  ["a CR past the limit, then a byte", "x".repeat(LIMITE) + "\rx", true],
+  ["two past the limit", "x".repeat(LIMITE + 2), true],
+  ["two past the limit and a CR", "x".repeat(LIMITE + 1) + "\r", true],
+];
+caso("long lines refused as the console refuses them", async (pagina) => {
+  for (const [nome, linha, longa] of LINHAS_LONGAS) {
+    await pagina.js((linha) => fila.comando(linha), linha);
+    const recusa = await pagina.texto("recusa");
+    assert.equal(recusa.endsWith(": line longer than 1024 bytes\n"), longa, `${nome}: ${recusa.slice(0, 80)}`);
+  }
+  assert.equal(await pagina.js(() => document.body.dataset.recuperacoes ?? null), null);
+  await pagina.digita("xyz");
+  assert.equal(await pagina.texto("recusa"), recusa(LINHAS_LONGAS.length + 1, "xyz"));
+});
+
+// A right-to-left name and one that starts with U+202E, in every place a
+// name is shown: each is in an isolate of its own.
+for (const nome of ["مريض جديد جدا", "\u202eAna"]) {
+  caso(`names isolated wherever they are shown: ${JSON.stringify(nome)}`, async (pagina) => {
+    await pagina.digita("insere 6 Bo", `insere 2 ${nome}`, "altera 7 " + nome);
+    const lugares = await pagina.js((nome) => {
+      const isolado = (e) => [...e.querySelectorAll("bdi")].some((b) => b.textContent === nome);
+      return {
+        porque: isolado(document.getElementById("porque")),
+        descricao: isolado(document.getElementById("arvore-descricao")),
+        celula: isolado(document.getElementById("array")),
+        no: [...document.querySelectorAll("#arvore g.no")].filter((g) => g.dataset.nome === nome)
+          .every((g) => [nome, [...nome].slice(0, 7).join("") + "…"]
+            .includes(g.querySelector("text.nome").textContent) && g.querySelector("text.nome").children.length === 0),
+        titulo: [...document.querySelectorAll("#arvore title")]
+          .some((t) => t.textContent.endsWith("\u2068" + nome + "\u2069")),
+      };
+    }, nome);
+    assert.deepEqual(lugares, { porque: true, descricao: true, celula: true, no: true, titulo: true });
+    const temBdi = (lugar, igual) => pagina.js((lugar, nome, igual) => [...document.getElementById(lugar)
+      .querySelectorAll("bdi")].some((b) => (igual ? b.textContent === nome : b.textContent.includes(nome))),
+    lugar, nome, igual);
+    for (const [linha, lugar] of [["heap", "saida"], ["lista", "saida"], ["remove X" + nome, "recusa"]]) {
+      await pagina.digita(linha);
+      assert.ok(await temBdi(lugar, false), `${linha}: ${await pagina.texto(lugar)}`);
+    }
+    for (const lugar of ["ordem", "arvore-texto"]) assert.ok(await temBdi(lugar, true), lugar);
+    assert.equal(await pagina.js(() => getComputedStyle(document.querySelector("#ordem bdi")).unicodeBidi), "isolate");
+  });
+}
+
+caso("the tree of 31 entries whole on a 1920x1080 projector", async (pagina) => {
+  await pagina.tela(1920, 1080);
+  await pagina.js(() => {
+    const nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno", "Caio", "Dora"];
+    for (let i = 0; i < 31; i++) fila.comando("insere " + (i * 7) % 23 + " " + nomes[i % 10] + (i >= 10 ? i : ""));
+  });
+  await pagina.quadro();
+  const caixa = await pagina.js(() => {
+    const c = document.getElementById("caixa-arvore");
+    return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight];
+  });
+  assert.deepEqual(caixa, [0, 0]);
+  assert.equal(await pagina.js(() => document.getElementById("visao").getBoundingClientRect().width), 0);
+  // On a smaller screen the same tree no longer fits: the overview comes.
+  await pagina.tela(1024, 768);
+  await pagina.p.waitForFunction(() => document.getElementById("visao").getBoundingClientRect().width > 0);
+});
+
+// Without its hue the moving node and its cell are told apart: a fill of
+// another lightness and a thicker outline, in both schemes.
+const FUNDOS = new Map();
+for (const esquema of ["light", "dark"]) {
+  caso(`the moving node told apart in grayscale, ${esquema} scheme`, async (pagina) => {
+    FUNDOS.set(esquema, await pagina.js(() => getComputedStyle(document.body).backgroundColor));
+    // The preference asked for is the one the page follows.
+    assert.equal(FUNDOS.size === 2 && FUNDOS.get("light") === FUNDOS.get("dark"), false,
+      "the dark scheme is not followed");
+    await pagina.digita("insere 1 A", "insere 2 B", "insere 3 C");
+    const [fill, fillOutro, traco, tracoOutro, celula, celulaOutra, sombra, sombraOutra] = await pagina.js(() => {
+      const s = (e, p) => getComputedStyle(e)[p];
+      const mov = document.querySelector("#arvore g.no.movendo rect");
+      const outro = document.querySelector("#arvore g.no:not(.movendo) rect");
+      const cel = document.querySelector("#array li.movendo");
+      const cel2 = document.querySelector("#array li:not(.movendo):not(.vazia)");
+      return [s(mov, "fill"), s(outro, "fill"), parseFloat(s(mov, "strokeWidth")), parseFloat(s(outro, "strokeWidth")),
+              s(cel, "backgroundColor"), s(cel2, "backgroundColor"), s(cel, "boxShadow"), s(cel2, "boxShadow")];
+    });
+    assert.ok(contraste(fill, fillOutro) >= 1.5, `${fill} against ${fillOutro}`);
+    assert.ok(traco >= 2 * tracoOutro, `${traco} against ${tracoOutro}`);
+    assert.ok(contraste(celula, celulaOutra) >= 1.5, `${celula} against ${celulaOutra}`);
+    assert.match(sombra, /inset/);
+    assert.equal(sombraOutra, "none");
+  }, { esquema });
+}
+
+caso("the command's description is short after heap at 100 entries", async (pagina) => {
+  await pagina.enche(100);
+  await pagina.digita("heap");
+  const descricao = await pagina.js(() => document.getElementById("comando").getAttribute("aria-describedby")
+    .split(" ").map((i) => document.getElementById(i).textContent).join(" "));
+  assert.ok(descricao.length < 200, descricao);
+  assert.ok(descricao.startsWith("100 lines of output, the first: 0) Prio: "), descricao);
+  // A refusal that quotes a word of a thousand bytes.
+  await pagina.js(() => fila.comando("y".repeat(1000)));
+  assert.ok((await pagina.texto("recusa")).length > 1000);
+  assert.ok((await pagina.texto("resumo")).length < 200);
+});
+
+// The policy allows no eval and no inline script but the page's own two,
+// by their hashes; Firefox runs them under it, and refuses any other.
+caso("the content security policy, without eval or bare inline script", async (pagina) => {
+  const html = readFileSync(PAGINA, "utf-8");
+  const politica = html.match(/http-equiv="Content-Security-Policy"\s+content="([^"]*)"/)[1];
+  const scriptSrc = politica.split(";").find((p) => p.trim().startsWith("script-src")).trim().split(/\s+/).slice(1);
+  assert.ok(!scriptSrc.includes("'unsafe-eval'") && !scriptSrc.includes("'unsafe-inline'"), politica);
+  assert.ok(scriptSrc.includes("'wasm-unsafe-eval'"), politica);
+  const scripts = [...html.matchAll(/<script>(.*?)<\/script>/gs)].map((m) => m[1]);
+  assert.equal(scripts.length, 2);
+  const hashes = scripts.map((s) => `'sha256-${createHash("sha256").update(s).digest("base64")}'`);
+  assert.deepEqual(scriptSrc.filter((h) => h.startsWith("'sha256-")).sort(), hashes.sort());
+  const recusados = await pagina.js(() => new Promise((feito) => {
+    const vistos = [];
+    document.addEventListener("securitypolicyviolation", (ev) => {
+      vistos.push(ev.effectiveDirective);
+      if (vistos.length === 2) feito(vistos.sort());
+    });
+    const s = document.createElement("script");
+    s.textContent = "window.correu = true";
+    document.body.append(s);
+    try { window.setTimeout("window.correu = true", 0); } catch { vistos.push("script-src"); }
+  }));
+  assert.equal(await pagina.js(() => window.correu ?? false), false);
+  assert.deepEqual(recusados.map((d) => d.replace(/-elem$/, "")), ["script-src", "script-src"]);
+  // Firefox logs each refusal as an error: these two are the case's own.
+  assert.deepEqual(pagina.erros.map((e) => /blocked an? (inline script|JavaScript eval)/.exec(e)?.[1]).sort(),
+    ["JavaScript eval", "inline script"]);
+  pagina.erros.length = 0;
+});
