@@ -1264,17 +1264,19 @@ def chamadas(rastro, pasta):
     vistas = []
     for linha in rastro.splitlines():
         m = re.match(r"\d+ +(\w+)\((.*)\) += (-?\d+)", linha)
-        if not m or m[1] not in ("write", "fsync", "ftruncate", "rename", "renameat2", "flock",
-                                 "fchown", "fchmod", "close", "unlink"):
+        # A 32-bit x86 build changes owners through fchown32.
+        chamada = "fchown" if m and m[1] == "fchown32" else m and m[1]
+        if not m or chamada not in ("write", "fsync", "ftruncate", "rename", "renameat2", "flock",
+                                    "fchown", "fchmod", "close", "unlink"):
             continue
         argumentos = re.sub(r"AT_FDCWD<[^>]*>", "", m[2])
         arquivos = re.findall(r"<([^>]*)>", argumentos) or re.findall(r'"([^"]*)"', argumentos)
         for arquivo in arquivos[:1]:
             if arquivo == pasta:
-                vistas.append((m[1], "pasta"))
+                vistas.append((chamada, "pasta"))
             elif os.path.dirname(arquivo) == pasta:
                 nome = os.path.basename(arquivo)
-                vistas.append((m[1], "novo" if nome.startswith("fila_triagem.") else nome))
+                vistas.append((chamada, "novo" if nome.startswith("fila_triagem.") else nome))
     return vistas
 
 
