@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "diario.h"
+#include "armazem.h"
 #include "triagem.h"
 
 #ifdef _WIN32
@@ -111,7 +111,7 @@ int main(int argc, char **argv) {
     std::unique_ptr<Armazem> armazem;
     if (diario != nullptr) {
         std::string problema;
-        armazem = abre_diario(diario, problema);
+        armazem = abre_armazem(diario, problema);
         if (armazem == nullptr) {
             std::fprintf(stderr, "fila_triagem: cannot open the journal %s: %s\n",
                          cita(diario).c_str(), problema.c_str());

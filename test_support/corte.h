@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "diario.h"
+#include "armazem.h"
 #include "fluxo.h"
 #include "listagem.h"
 #include "triagem.h"

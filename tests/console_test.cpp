@@ -581,10 +581,10 @@ TEST(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
     const std::string caminho = std::string(pasta) + "/diario";
     std::ofstream(caminho) << "insere 1 Ana\n";
     std::string problema;
-    auto primeiro = abre_diario(caminho.c_str(), problema);
-    auto segundo = abre_diario(caminho.c_str(), problema);
+    auto primeiro = abre_armazem(caminho.c_str(), problema);
+    auto segundo = abre_armazem(caminho.c_str(), problema);
     {
-        auto terceiro = abre_diario(caminho.c_str(), problema);
+        auto terceiro = abre_armazem(caminho.c_str(), problema);
         ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
         ASSERT_EQ(terceiro->tranca(), 0);
         std::unique_ptr<Armazem> novo;
@@ -614,7 +614,7 @@ TEST(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
     const std::string caminho = std::string(pasta) + "/diario";
     std::ofstream(caminho) << "insere 1 Ana\n";
     std::string problema;
-    auto diario = abre_diario(caminho.c_str(), problema);
+    auto diario = abre_armazem(caminho.c_str(), problema);
     ASSERT_TRUE(diario) << problema;
     ASSERT_EQ(std::remove(caminho.c_str()), 0);
     ASSERT_EQ(mkfifo(caminho.c_str(), 0600), 0);
