@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-// Besides errno values, an operation may fail with one of these, both
-// negative so that no errno value is mistaken for them.
+// Besides errno values, an operation may fail with one of these, each
+// negative so that no errno value is mistaken for it.
 // The journal's name no longer names the open file: it was removed, or
 // renamed and perhaps another file took the name.
 constexpr int diario_substituido = -1;

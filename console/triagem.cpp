@@ -34,13 +34,13 @@ bool Triagem::imprime(const Lote::Retida &retida) {
         std::fprintf(erros_, "fila_triagem: line %llu: %s\n",
                      static_cast<unsigned long long>(retida.numero), retida.recusa.c_str());
     }
-    return escreveu(erro);
+    return confere_escrita(erro);
 }
 
-bool Triagem::escreveu(int erro) {
+bool Triagem::confere_escrita(int erro) {
     if (erro != 0) {
         std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n", std::strerror(erro));
-        recusou_ = true;
+        falhou_ = true;
         return false;
     }
     return true;
@@ -56,31 +56,31 @@ bool Triagem::fecha_lote() {
 
 bool Triagem::entrega_lote() {
     if (diario_ && !diario_->guarda(lote_, fila_.get(), erros_)) {
-        recusou_ = true;
+        falhou_ = true;
         lote_.descarta();
         return false;
     }
     lote_.guardado();
     for (const Lote::Retida &retida : lote_.tira_retidas()) {
-        if (!retida.recusa.empty()) recusou_ = true;
+        if (!retida.recusa.empty()) falhou_ = true;
         if (!imprime(retida)) return false;
     }
     // Flushed once a batch, which is once a line when nothing is waiting,
     // so that a failed write is seen at the batch that made it.
     errno = 0;
-    if (std::fflush(saida_) != 0 && !escreveu(errno != 0 ? errno : EIO)) return false;
-    return !std::ferror(saida_) || escreveu(EIO);
+    if (std::fflush(saida_) != 0 && !confere_escrita(errno != 0 ? errno : EIO)) return false;
+    return !std::ferror(saida_) || confere_escrita(EIO);
 }
 
 bool Triagem::reescreve_se_longo() {
     if (diario_ && !diario_->reescreve_se_longo(fila_.get(), erros_)) {
-        recusou_ = true;
+        falhou_ = true;
         return false;
     }
     return true;
 }
 
-bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
+bool Triagem::trata(std::string_view linha, bool longa, bool em_lote) {
     const std::uint64_t numero = numero_++;
     // A listing is written as it is made: what is held goes before it.
     if (lote_.linhas() > 0 && e_listagem(linha) && !entrega_lote()) return false;
@@ -89,7 +89,7 @@ bool Triagem::passo(std::string_view linha, bool longa, bool em_lote) {
     if (resultado.erro_de_escrita != 0) {
         std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n",
                      std::strerror(resultado.erro_de_escrita));
-        recusou_ = true;
+        falhou_ = true;
         return false;
     }
     if (resultado.mudou && diario_) lote_.muda(canonica(pedido), numero);
@@ -123,7 +123,7 @@ int roda_de(Fonte &fonte, Triagem &triagem, bool interativo, const char *origem)
             // Ended by the end of input on a terminal, the line has no end of
             // its own: what answers it starts a line of its own.
             if (interativo && !linha.com_fim) std::fputs("\n", erros);
-            return triagem.passo(linha.texto, linha.longa, !interativo);
+            return triagem.trata(linha.texto, linha.longa, !interativo);
         });
     if (lido == Lido::erro) {
         std::fflush(saida);

@@ -48,8 +48,8 @@ public:
     // or maior_lote bytes held; the journal is then rewritten only past
     // limite_do_diario. False when the console must stop: after "sai", or
     // when saida or the journal could not be written.
-    bool passo(std::string_view linha, bool longa = false, bool em_lote = false);
-    // Keeps and prints what passo holds, and rewrites the journal when it
+    bool trata(std::string_view linha, bool longa = false, bool em_lote = false);
+    // Keeps and prints what trata holds, and rewrites the journal when it
     // is long: for when no line is waiting. False when it could not be kept
     // or printed: the console must stop.
     bool fecha_lote();
@@ -58,7 +58,7 @@ public:
 
     // 0 when every line was carried out, 1 when any was refused or
     // something could not be written.
-    int estado() const { return recusou_ ? 1 : 0; }
+    int estado() const { return falhou_ ? 1 : 0; }
     const FilaPrio *fila() const { return fila_.get(); }
     std::FILE *saida() const { return saida_; }
     std::FILE *erros() const { return erros_; }
@@ -66,13 +66,15 @@ public:
 private:
     bool entrega_lote();
     bool imprime(const Lote::Retida &retida);
-    bool escreveu(int erro);
+    // True when erro is 0; else says the output could not be written, and
+    // the console has failed.
+    bool confere_escrita(int erro);
     bool reescreve_se_longo();
 
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;
     std::FILE *saida_, *erros_;
     std::uint64_t numero_;
-    bool recusou_ = false;
+    bool falhou_ = false;  // a line was refused, or something could not be written
     std::optional<Diario> diario_;
     Lote lote_;
 };
