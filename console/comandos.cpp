@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// The help is text fixed at compile time: the capacity is written into it there.
+#define EM_TEXTO(numero) EM_TEXTO_(numero)
+#define EM_TEXTO_(numero) #numero
+
 namespace {
 
 Resultado recusado(std::string motivo) {
@@ -41,7 +45,7 @@ Resultado ausente(const Pedido &p) {
 
 Resultado insere(FilaPrio *fp, Pedido &p, std::FILE *) {
     if (insere_FilaPrio(fp, p.nome, p.prioridade) != 1)
-        return recusado("the queue is full (100 patients)");
+        return recusado("the queue is full (" + std::to_string(CAPACIDADE_FILA) + " patients)");
     return mudanca();
 }
 
@@ -120,7 +124,7 @@ constexpr Comando comandos[] = {
     {"heap", Argumentos::nenhum, fixa, listagem, heap, "heap", "the heap array"},
     {"arvore", Argumentos::nenhum, fixa, listagem, arvore, "arvore", "the heap drawn as a tree"},
     {"tamanho", Argumentos::nenhum, fixa, guardada, tamanho, "tamanho",
-     "how many are waiting, of 100"},
+     "how many are waiting, of " EM_TEXTO(CAPACIDADE_FILA)},
     {"ajuda", Argumentos::nenhum, fixa, guardada, ajuda, "ajuda", "this list"},
     {"sai", Argumentos::nenhum, fixa, guardada, sai, "sai", "ends"},
 };

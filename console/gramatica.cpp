@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "comandos.h"
+#include "linhas.h"
 
 namespace {
 
@@ -91,17 +92,21 @@ std::string le_prioridade(std::string_view palavra, int &prioridade) {
     return "";
 }
 
+std::string nome_longo() {
+    return "name longer than " + std::to_string(TAMANHO_NOME_FILA - 1) + " bytes";
+}
+
 // Whatever is met first reading the name from the left, or "".
 std::string problema_do_nome(std::string_view nome) {
     if (nome.empty()) return "missing name";
     for (std::size_t i = 0; i < nome.size();) {
-        if (i >= TAMANHO_NOME_FILA - 1) return "name longer than 29 bytes";
+        if (i >= TAMANHO_NOME_FILA - 1) return nome_longo();
         const Caractere c = caractere_em(nome, i);
         if (c.controle) return "name holds a control character";
         i += c.bytes;
     }
     // The last character may run past the limit.
-    if (nome.size() > TAMANHO_NOME_FILA - 1) return "name longer than 29 bytes";
+    if (nome.size() > TAMANHO_NOME_FILA - 1) return nome_longo();
     return "";
 }
 
@@ -118,7 +123,7 @@ std::string_view primeira_palavra(std::string_view &texto) {
 }
 
 std::string problema_da_linha(std::string_view linha, bool longa) {
-    if (longa) return "line longer than 1024 bytes";
+    if (longa) return "line longer than " + std::to_string(maior_linha) + " bytes";
     if (std::memchr(linha.data(), '\0', linha.size()) != nullptr) return "line holds a NUL byte";
     return "";
 }

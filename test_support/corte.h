@@ -23,6 +23,7 @@
 
 #include "armazem.h"
 #include "fluxo.h"
+#include "linhas.h"
 #include "listagem.h"
 #include "triagem.h"
 
@@ -139,7 +140,7 @@ inline std::vector<LinhaLida> linhas_de(const std::string &roteiro) {
         std::size_t fim = std::min(roteiro.find('\n', inicio), roteiro.size());
         std::string texto = roteiro.substr(inicio, fim - inicio);
         if (!texto.empty() && texto.back() == '\r') texto.pop_back();
-        const bool longa = texto.size() > 1024;
+        const bool longa = texto.size() > maior_linha;
         linhas.push_back({longa ? "" : texto, longa});
         inicio = fim + 1;
     }
