@@ -117,18 +117,16 @@ std::string diario_curto(const FilaPrio *fp) {
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> refeita(cria_FilaPrio(),
                                                                   &libera_FilaPrio);
     if (refeita == nullptr) return "";
+    // A line refused leaves its patient out of the array rebuilt.
     EmBlocos fonte{DoTexto(texto)};
-    bool aceito = true;
     percorre_linhas(
         fonte, [] { return true; },
         [&](const Linha &linha) {
             Pedido pedido;
-            aceito = faz_linha(refeita.get(), linha.texto, linha.longa, Modo::reproducao, pedido,
-                               nullptr)
-                         .recusa.empty();
-            return aceito;
+            faz_linha(refeita.get(), linha.texto, linha.longa, Modo::reproducao, pedido, nullptr);
+            return true;
         });
-    return aceito && arranjo_de(refeita.get()) == arranjo ? texto : "";
+    return arranjo_de(refeita.get()) == arranjo ? texto : "";
 }
 
 bool Diario::tranca(std::FILE *erros) {
