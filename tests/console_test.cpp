@@ -489,6 +489,40 @@ TEST_F(Diario, UmaLinhaRetidaAntesDaListagem) {
               "Prio: 5 \tNome: Ana\n0) Prio: 5 \tNome: Ana\n1) Prio: 3 \tNome: Bia\n");
 }
 
+// Each listing is written as it is made: a line held before it prints first.
+TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
+    for (const char *listagem : {"lista", "heap", "arvore"}) {
+        SCOPED_TRACE(listagem);
+        saida.novo();
+        EXPECT_TRUE(triagem.trata("consulta", false, true));
+        EXPECT_TRUE(triagem.trata(listagem, false, true));
+        EXPECT_EQ(saida.novo().rfind("Prio: 5 \tNome: Ana\n", 0), 0u);
+    }
+}
+
+// A journal holds changes alone: a line of any other command is refused.
+TEST(Reproducao, RecusaOQueNaoMuda) {
+    for (const char *linha :
+         {"consulta", "busca A", "lista", "heap", "arvore", "tamanho", "ajuda", "sai"}) {
+        SCOPED_TRACE(linha);
+        ArmazemNaMemoria armazem("insere 1 A\n" + std::string(linha) + "\n");
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        EXPECT_FALSE(triagem.usa_diario(armazem, "d"));
+        EXPECT_EQ(erros.texto(),
+                  "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or not "
+                  "a journal: left as it is\n");
+    }
+}
+
+// A command is its whole word: one that only begins like one is unknown.
+TEST(Console, SoAPalavraInteira) {
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    EXPECT_TRUE(triagem.trata("insert 1 A"));
+    EXPECT_EQ(erros.texto(), "fila_triagem: line 1: unknown command 'insert'; ajuda lists them\n");
+}
+
 // Lines that never stop waiting and print nothing: the journal is rewritten
 // before it grows limite_do_diario lines past its rewrite length. When the
 // rewrite cannot be made, the batch goes on rather than being kept at every
