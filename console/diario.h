@@ -1,120 +1,113 @@
 // SPDX-License-Identifier: MIT
-// Where the console's journal keeps its bytes: a file on disk, or a
-// stand-in that a test puts in its place to cut the power under it. One
-// file per system defines the file on disk: diario_posix.cpp and
-// diario_windows.cpp.
+// The console's journal over its life: replayed at the start, kept a batch
+// of changes at a time, rewritten shorter when long. Its bytes are kept by
+// an Armazem (armazem.h).
 #ifndef DIARIO_H
 #define DIARIO_H
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
-// Besides errno values, an operation may fail with one of these, both
-// negative so that no errno value is mistaken for them.
-// The journal's name no longer names the open file: it was removed, or
-// renamed and perhaps another file took the name.
-constexpr int diario_substituido = -1;
-// A cut back beyond the file's present length, after another program
-// shortened it: the file is left as it is, never lengthened.
-constexpr int diario_encurtado = -2;
-// The journal was closed for a rewrite that then failed, and could not be
-// taken back: another process may have it. Nothing more is done with it.
-constexpr int diario_perdido = -3;
-// A rewrite's new file cannot be given the journal's group: renamed over
-// the journal, it would shut out the group that shares it.
-constexpr int diario_sem_grupo = -4;
+#include "FilaPrioridadeHeap.h"
+#include "armazem.h"
 
-// What an operation's result says, for a message: the system's reason, or
-// one of the above.
-inline std::string motivo_do_diario(int erro) {
-    switch (erro) {
-        case diario_substituido:
-            return "it was removed or replaced";
-        case diario_sem_grupo:
-            return "a new file cannot be given its group";
-        default:
-            return std::strerror(erro);
-    }
-}
+// A journal is rewritten, as one insere a waiting patient, when it holds
+// more than four lines per patient waiting plus this many, at the next
+// moment no line is waiting.
+constexpr std::uint64_t folga_do_diario = 64;
+// Lines waiting or not, it is rewritten before it grows this many lines
+// past that. A block of input holds fewer changes, so the console's own
+// loop comes to it only after a rewrite failed; a caller whose lines never
+// stop waiting does.
+constexpr std::uint64_t limite_do_diario = 16384;
+// Lines already read and waiting are carried out and kept together with
+// one sync while what they hold to write, their changes for the journal
+// and their output, is under this many bytes: more than the changes of one
+// block of input and their results, so that a script pays one sync a block.
+constexpr std::size_t maior_lote = std::size_t{1} << 20;
 
-// A rewrite's new file is named this, then six characters of its own: a
-// short name, whatever the journal's length, that still tells this
-// journal's new files from those of another journal in the same folder.
-// nome is the journal's own name, without its folder.
-inline std::string prefixo_do_substituto(std::string_view nome) {
-    // FNV-1a, 64 bits: spread enough that two names in one folder do not meet.
-    std::uint64_t marca = 14695981039346656037ull;
-    for (const char c : nome) {
-        marca ^= static_cast<unsigned char>(c);
-        marca *= 1099511628211ull;
-    }
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "fila_triagem.%016llx.",
-                  static_cast<unsigned long long>(marca));
-    return texto;
-}
-// The characters after the prefix.
-constexpr std::size_t proprios_do_substituto = 6;
-
-// Each operation returns 0, or the errno value (or one of those above)
-// that says why it failed; nothing is said through errno itself.
-class Armazem {
+// The lines carried out and not yet kept: their changes, as the journal
+// keeps them, and what they print once those are kept.
+class Lote {
 public:
-    virtual ~Armazem() = default;
-    // Takes the journal for this process alone, until it ends or dies:
-    // EWOULDBLOCK when another process has it. The file locked is the one
-    // the journal's name names once it is locked: never one that another
-    // console's rewrite replaced meanwhile. Then removes what rewrites of
-    // this journal left beside it, cut off by a crash.
-    virtual int tranca() = 0;
-    // Up to n of the next bytes, from the start on; lidos is 0 at the end.
-    virtual int le(char *destino, std::size_t n, std::size_t &lidos) = 0;
-    // Adds every byte at the end, or fails.
-    virtual int acrescenta(std::string_view bytes) = 0;
-    // Returns once everything written so far is on stable storage.
-    virtual int sincroniza() = 0;
-    // Keeps only the first tamanho bytes; diario_encurtado, and nothing
-    // changed, when the file is already shorter than that.
-    virtual int corta(std::uint64_t tamanho) = 0;
-    // diario_substituido when the journal's name no longer names this file.
-    virtual int confere_nome() = 0;
-    // Whether the open stream descritor is this same file.
-    virtual bool mesmo_arquivo(int descritor) = 0;
+    // What one line prints, on saida and then on erros.
+    struct Retida {
+        std::string resultado, recusa;
+        std::uint64_t numero;
+    };
 
-    // The rewrite: a new, empty file beside the journal, with its owner
-    // where permitted, group and mode (diario_sem_grupo when the group
-    // cannot be given), to be written,
-    // synced and locked through novo, then put in the journal's place by
-    // substitui and kept there by sincroniza_pasta. Dropped unused, the new
-    // file is removed.
-    virtual int cria_substituto(std::unique_ptr<Armazem> &novo) = 0;
-    // Renames novo, made by cria_substituto of this one, over the journal;
-    // this one then goes on as novo, and the old file is closed. On a
-    // failure nothing changed, unless it is diario_perdido. Never replaces
-    // another file than this one: diario_substituido when the name names
-    // another, or none.
-    virtual int substitui(Armazem &novo) = 0;
-    // Syncs the folder that holds the journal's name.
-    virtual int sincroniza_pasta() = 0;
+    // The change of line numero, as canonica writes it.
+    void muda(const std::string &mudanca, std::uint64_t numero);
+    // Line numero is held, with what it prints.
+    void retem(std::string resultado, std::string recusa, std::uint64_t numero);
+
+    std::size_t linhas() const { return linhas_; }
+    // What the held lines have to write: their changes and their output.
+    std::size_t bytes() const { return mudancas_.size() + saida_; }
+    const std::string &mudancas() const { return mudancas_; }
+    std::uint64_t linhas_mudadas() const { return linhas_mudadas_; }
+    std::uint64_t primeira_mudanca() const { return primeira_mudanca_; }
+    std::uint64_t ultima_mudanca() const { return ultima_mudanca_; }
+
+    // The changes are kept: only the output is left.
+    void guardado();
+    // The output, in order; the batch is then empty.
+    std::vector<Retida> tira_retidas();
+    // Nothing of it is kept or printed.
+    void descarta();
+
+private:
+    std::string mudancas_;
+    std::uint64_t linhas_mudadas_ = 0;
+    std::uint64_t primeira_mudanca_ = 0, ultima_mudanca_ = 0;
+    std::vector<Retida> retidas_;         // those held lines that print anything
+    std::size_t linhas_ = 0, saida_ = 0;  // all the held lines; what they print
 };
 
-// Opens the journal at caminho. A missing one is created, readable and
-// writable by its owner only, and its folder synced, so that the new file
-// survives a power cut. Null, with the reason in problema, when it cannot
-// be opened or is not a regular file.
-std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema);
+// A journal in use, in armazem, named nome in messages (quoted). Each
+// failure says why in one line on erros.
+class Diario {
+public:
+    Diario(Armazem &armazem, std::string nome, std::uint64_t folga)
+        : armazem_(&armazem), nome_(std::move(nome)), folga_(folga) {}
 
-// The descriptor under an open stream, or -1 when it has none (a stream in
-// memory).
-int descritor_de(std::FILE *arquivo);
+    // Locks it and replays it on the empty queue fp, printing nothing but
+    // what it says of the replay. False when it is in use, damaged or not
+    // a journal (it is then left as it was), or cannot be read or mended.
+    bool abre(FilaPrio *fp, std::FILE *erros);
+    // Keeps the batch's changes, synced; false, with the journal cut back
+    // to what was kept before, when it cannot.
+    bool guarda(const Lote &lote, const FilaPrio *fp, std::FILE *erros);
+    // Rewrites it shorter when it holds more than 4 lines per waiting
+    // patient of fp plus folga; false when the console must stop.
+    bool reescreve_se_longo(const FilaPrio *fp, std::FILE *erros);
+    // Whether a rewrite may end the batch: one is made after every other
+    // batch at most.
+    bool reescrita_cabe() const { return lotes_desde_a_reescrita_ >= 2; }
+    // Whether, with pendentes lines more, it is limite_do_diario lines
+    // past its rewrite length, and must be rewritten now.
+    bool no_limite(const FilaPrio *fp, std::uint64_t pendentes) const;
 
-// Reads up to n bytes of the open stream descritor, as the console's input;
-// lidos is 0 at its end. 0, or the errno value.
-int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos);
+private:
+    bool tranca(std::FILE *erros);
+    int acrescenta(const std::string &linhas, std::uint64_t n, const FilaPrio *fp);
+    std::uint64_t comprimento_de_reescrita(const FilaPrio *fp) const;
+
+    Armazem *armazem_;
+    std::string nome_;
+    std::uint64_t tamanho_ = 0;  // bytes kept, acknowledged
+    std::uint64_t linhas_ = 0;   // their lines
+    std::uint64_t folga_;
+    std::uint64_t proxima_reescrita_ = 0;        // after a rewrite that failed, not before
+    bool reescrita_recusada_ = false;            // and said so, once until one is made
+    std::uint64_t lotes_desde_a_reescrita_ = 2;  // kept since, or as many as allow one
+};
+
+// The journal that rebuilds fp's array exactly: one insere per waiting
+// patient. Replayed here first, on a queue of its own; "" when it does not
+// give the same array, and so is not to be used.
+std::string diario_curto(const FilaPrio *fp);
 
 #endif

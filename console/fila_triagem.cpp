@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "diario.h"
+#include "armazem.h"
 #include "triagem.h"
 
 #ifdef _WIN32
@@ -46,11 +46,15 @@ int uso_errado(const std::string &motivo) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+// What the command line asks for.
+struct Pedida {
     const char *arquivo = nullptr;
     const char *diario = nullptr;
+};
+
+// Reads the command line into pedida; -1 when the console is to run, else
+// the exit status, with what was printed for it.
+int le_opcoes(int argc, char **argv, Pedida &pedida) {
     bool so_arquivos = false;
     for (int i = 1; i < argc; i++) {
         const std::string_view argumento = argv[i];
@@ -68,76 +72,102 @@ int main(int argc, char **argv) {
             so_arquivos = true;
         } else if (!so_arquivos && (argumento == "-d" || argumento == "--diario")) {
             if (i + 1 == argc) return uso_errado(std::string(argumento) + " needs a JOURNAL");
-            if (diario != nullptr) return uso_errado("one JOURNAL at most");
-            diario = argv[++i];
-            if (std::strcmp(diario, "-") == 0)
+            if (pedida.diario != nullptr) return uso_errado("one JOURNAL at most");
+            pedida.diario = argv[++i];
+            if (std::strcmp(pedida.diario, "-") == 0)
                 return uso_errado("standard input cannot be a JOURNAL (./- names a file '-')");
         } else if (!so_arquivos && argumento.size() > 1 && argumento[0] == '-') {
             return uso_errado("unknown option " + cita(argumento));
-        } else if (arquivo != nullptr) {
+        } else if (pedida.arquivo != nullptr) {
             return uso_errado("one FILE at most");
         } else {
-            arquivo = argv[i];
+            pedida.arquivo = argv[i];
         }
     }
+    return -1;
+}
 
+// Opens the input named arquivo, standard input for none or -, and names
+// it in origem; null, with the reason on stderr, when it cannot be read.
+std::FILE *abre_entrada(const char *arquivo, std::string &origem) {
     std::FILE *entrada = stdin;
-    std::string origem = "standard input";
+    origem = "standard input";
     if (arquivo != nullptr && std::strcmp(arquivo, "-") != 0) {
         origem = cita(arquivo);
         entrada = std::fopen(arquivo, "r");
         if (entrada == nullptr) {
             std::fprintf(stderr, "fila_triagem: cannot open %s: %s\n", origem.c_str(),
                          std::strerror(errno));
-            return 2;
+            return nullptr;
         }
     }
-    auto fecha = [&] {
-        if (entrada != stdin) std::fclose(entrada);
-    };
 #ifndef _WIN32
     // The input first: when it cannot be read, no journal is touched. A
     // folder opens, and fails only at the first read.
     if (struct stat estado; fstat(fileno(entrada), &estado) == 0 && S_ISDIR(estado.st_mode)) {
         std::fprintf(stderr, "fila_triagem: cannot read %s: %s\n", origem.c_str(),
                      std::strerror(EISDIR));
-        fecha();
-        return 2;
+        if (entrada != stdin) std::fclose(entrada);
+        return nullptr;
     }
+#endif
+    return entrada;
+}
+
+// Opens the journal at diario, for a console reading entrada; null, with
+// the reason on stderr, when it cannot be opened or is one of the
+// console's own streams.
+std::unique_ptr<Armazem> abre_o_diario(const char *diario, std::FILE *entrada) {
+    std::string problema;
+    std::unique_ptr<Armazem> armazem = abre_armazem(diario, problema);
+    if (armazem == nullptr) {
+        std::fprintf(stderr, "fila_triagem: cannot open the journal %s: %s\n", cita(diario).c_str(),
+                     problema.c_str());
+        return nullptr;
+    }
+    // The console would read back, or write into, its own journal.
+    const struct {
+        std::FILE *fluxo;
+        const char *nome;
+    } fluxos[] = {{entrada, "the input"}, {stdout, "standard output"}, {stderr, "standard error"}};
+    for (const auto &fluxo : fluxos) {
+        if (armazem->mesmo_arquivo(fileno(fluxo.fluxo))) {
+            std::fprintf(stderr, "fila_triagem: journal %s is the same file as %s: left as it is\n",
+                         cita(diario).c_str(), fluxo.nome);
+            return nullptr;
+        }
+    }
+    return armazem;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Pedida pedida;
+    if (const int estado = le_opcoes(argc, argv, pedida); estado >= 0) return estado;
+    std::string origem;
+    std::FILE *entrada = abre_entrada(pedida.arquivo, origem);
+    if (entrada == nullptr) return 2;
+    auto fecha = [&] {
+        if (entrada != stdin) std::fclose(entrada);
+    };
+#ifndef _WIN32
     // Past a file size limit, a write fails with EFBIG, to be refused and
     // cut back, rather than the console killed half-way through a line.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     std::unique_ptr<Armazem> armazem;
-    if (diario != nullptr) {
-        std::string problema;
-        armazem = abre_diario(diario, problema);
+    if (pedida.diario != nullptr) {
+        armazem = abre_o_diario(pedida.diario, entrada);
         if (armazem == nullptr) {
-            std::fprintf(stderr, "fila_triagem: cannot open the journal %s: %s\n",
-                         cita(diario).c_str(), problema.c_str());
             fecha();
             return 2;
-        }
-        // The console would read back, or write into, its own journal.
-        const struct {
-            std::FILE *fluxo;
-            const char *nome;
-        } fluxos[] = {
-            {entrada, "the input"}, {stdout, "standard output"}, {stderr, "standard error"}};
-        for (const auto &fluxo : fluxos) {
-            if (armazem->mesmo_arquivo(fileno(fluxo.fluxo))) {
-                std::fprintf(stderr,
-                             "fila_triagem: journal %s is the same file as %s: left as it is\n",
-                             cita(diario).c_str(), fluxo.nome);
-                fecha();
-                return 2;
-            }
         }
     }
 
     const int estado =
         roda_triagem(entrada, stdout, stderr, isatty(fileno(entrada)) != 0, origem.c_str(),
-                     armazem.get(), diario ? diario : "", FOLGA_DO_DIARIO);
+                     armazem.get(), pedida.diario ? pedida.diario : "", FOLGA_DO_DIARIO);
     fecha();
     return estado;
 }

@@ -27,6 +27,7 @@
 #include "corte.h"
 #include "entrada.h"
 #include "fluxo.h"
+#include "linhas.h"
 #include "modelo.h"
 #include "roteiro.h"
 #include "triagem.h"
@@ -115,7 +116,7 @@ Esperado modela(const std::string &roteiro, const std::string &ajuda) {
         inicio = fim + 1;
         if (!texto.empty() && texto.back() == '\r') texto.pop_back();
 
-        bool aceita = texto.size() <= 1024 && texto.find('\0') == std::string::npos;
+        bool aceita = texto.size() <= maior_linha && texto.find('\0') == std::string::npos;
         std::smatch m;
         if (aceita && std::regex_match(texto, pulada)) continue;
         aceita = aceita && std::regex_match(texto, m, comando);

@@ -21,8 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "diario.h"
+#include "armazem.h"
 #include "fluxo.h"
+#include "linhas.h"
 #include "listagem.h"
 #include "triagem.h"
 
@@ -139,7 +140,7 @@ inline std::vector<LinhaLida> linhas_de(const std::string &roteiro) {
         std::size_t fim = std::min(roteiro.find('\n', inicio), roteiro.size());
         std::string texto = roteiro.substr(inicio, fim - inicio);
         if (!texto.empty() && texto.back() == '\r') texto.pop_back();
-        const bool longa = texto.size() > 1024;
+        const bool longa = texto.size() > maior_linha;
         linhas.push_back({longa ? "" : texto, longa});
         inicio = fim + 1;
     }
@@ -154,7 +155,7 @@ inline std::vector<std::string> heaps_de(const std::vector<LinhaLida> &linhas) {
     std::vector<std::string> heaps{listagem(triagem.fila())};
     bool segue = true;
     for (const LinhaLida &linha : linhas) {
-        if (segue) segue = triagem.passo(linha.texto, linha.longa);
+        if (segue) segue = triagem.trata(linha.texto, linha.longa);
         heaps.push_back(listagem(triagem.fila()));
     }
     return heaps;
@@ -188,7 +189,7 @@ inline std::string confere_corte(const std::vector<LinhaLida> &linhas,
             for (; em_voo < linhas.size(); em_voo++) {
                 confirmadas = em_voo - triagem.em_espera();
                 const bool mais = conduta.em_lote && em_voo + 1 < linhas.size();
-                if (!triagem.passo(linhas[em_voo].texto, linhas[em_voo].longa, mais)) break;
+                if (!triagem.trata(linhas[em_voo].texto, linhas[em_voo].longa, mais)) break;
             }
             confirmadas = em_voo - triagem.em_espera();
         } catch (const ArmazemNaMemoria::CorteDeEnergia &) {

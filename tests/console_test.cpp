@@ -30,9 +30,9 @@ TEST(Console, ContaLinhasAlemDeTrintaEDoisBits) {
     for (const std::uint64_t inicio : inicios) {
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get(), inicio);
-        EXPECT_TRUE(triagem.passo("xyz"));
-        EXPECT_TRUE(triagem.passo("tamanho"));
-        EXPECT_TRUE(triagem.passo("retira"));
+        EXPECT_TRUE(triagem.trata("xyz"));
+        EXPECT_TRUE(triagem.trata("tamanho"));
+        EXPECT_TRUE(triagem.trata("retira"));
         EXPECT_EQ(erros.texto(),
                   "fila_triagem: line " + std::to_string(inicio) +
                       ": unknown command 'xyz'; ajuda lists them\nfila_triagem: line " +
@@ -76,7 +76,7 @@ TEST_P(DiarioQueFalha, RecusaParaECortaDeVolta) {
     armazem.erro_ao_sincronizar = falha.erro_ao_sincronizar;
     armazem.erro_do_nome = falha.erro_do_nome;
     armazem.erro_ao_cortar = falha.erro_ao_cortar;
-    EXPECT_FALSE(triagem.passo(falha.linha));
+    EXPECT_FALSE(triagem.trata(falha.linha));
     const std::string motivo =
         falha.erro_do_nome != 0
             ? "it was removed or replaced"
@@ -106,22 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Diario, DiarioQueFalha,
 // The length kept is the journal's after each change: a later failure cuts
 // back only what it wrote.
 TEST_F(Diario, FalhaDepoisDeUmaMudancaCortaSoAFalha) {
-    EXPECT_TRUE(triagem.passo("insere 1 Caio"));
+    EXPECT_TRUE(triagem.trata("insere 1 Caio"));
     armazem.erro_ao_sincronizar = EIO;
-    EXPECT_FALSE(triagem.passo("insere 2 Davi"));
+    EXPECT_FALSE(triagem.trata("insere 2 Davi"));
     EXPECT_EQ(armazem.conteudo(), antes + "insere 1 Caio\n");
 }
 
 // Lines waiting together: their output is held until their one sync, and
 // a listing writes what is held before itself.
 TEST_F(Diario, UmLoteImprimeDepoisDeGuardar) {
-    EXPECT_TRUE(triagem.passo("retira", false, true));
-    EXPECT_TRUE(triagem.passo("xyz", false, true));
-    EXPECT_TRUE(triagem.passo("insere 7 Caio", false, true));
+    EXPECT_TRUE(triagem.trata("retira", false, true));
+    EXPECT_TRUE(triagem.trata("xyz", false, true));
+    EXPECT_TRUE(triagem.trata("insere 7 Caio", false, true));
     EXPECT_EQ(triagem.em_espera(), 3u);
     EXPECT_EQ(saida.texto() + erros.novo(), "") << "printed before it was kept";
     EXPECT_EQ(armazem.conteudo(), antes) << "written before the batch ended";
-    EXPECT_TRUE(triagem.passo("heap", false, true));
+    EXPECT_TRUE(triagem.trata("heap", false, true));
     EXPECT_EQ(armazem.conteudo(), antes + "retira\ninsere 7 Caio\n");
     EXPECT_EQ(saida.texto(),
               "Prio: 5 \tNome: Ana\n0) Prio: 7 \tNome: Caio\n1) Prio: 3 \tNome: Bia\n");
@@ -132,9 +132,9 @@ TEST_F(Diario, UmLoteImprimeDepoisDeGuardar) {
 TEST_F(Diario, SoAsMudancasSaoGuardadas) {
     for (const char *linha : {"consulta", "lista", "xyz", "altera 3 Bia", "busca Zé", "remove Zé",
                               "retira   x", "insere 5x A"})
-        EXPECT_TRUE(triagem.passo(linha));
+        EXPECT_TRUE(triagem.trata(linha));
     EXPECT_EQ(armazem.conteudo(), antes);
-    EXPECT_TRUE(triagem.passo("  altera\t+0009   Bia "));
+    EXPECT_TRUE(triagem.trata("  altera\t+0009   Bia "));
     EXPECT_EQ(armazem.conteudo(), antes + "altera 9 Bia\n");
 }
 
@@ -171,7 +171,7 @@ TEST(DiarioReescrito, RefazOMesmoArranjo) {
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
         for (int i = 0, vistas = 0; i < 200; i++) {
             const std::string linha = roteiro::mudanca(fonte);
-            triagem.passo(std::string_view(linha).substr(0, linha.size() - 1));
+            triagem.trata(std::string_view(linha).substr(0, linha.size() - 1));
             // Past four lines per patient, it is rewritten at once.
             const auto linhas = static_cast<int>(
                 std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'));
@@ -204,7 +204,7 @@ TEST(DiarioReescrito, FalhaDepoisCortaAoNovo) {
     ASSERT_EQ(armazem.conteudo(), "insere 3 Bia\n");
     erros.novo();
     armazem.erro_ao_sincronizar = EIO;
-    EXPECT_FALSE(triagem.passo("insere 1 Caio"));
+    EXPECT_FALSE(triagem.trata("insere 1 Caio"));
     EXPECT_EQ(erros.novo(),
               "fila_triagem: line 1: cannot keep the change in the journal "
               "'diario': " +
@@ -221,10 +221,10 @@ TEST(DiarioReescrito, PastaQueNaoSincronizaPara) {
     ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
     erros.novo();
     armazem.erro_da_pasta = EIO;
-    EXPECT_TRUE(triagem.passo("altera 3 Bia"));
-    EXPECT_TRUE(triagem.passo("altera 4 Bia"));
-    EXPECT_TRUE(triagem.passo("altera 5 Bia"));
-    EXPECT_FALSE(triagem.passo("altera 6 Bia"));
+    EXPECT_TRUE(triagem.trata("altera 3 Bia"));
+    EXPECT_TRUE(triagem.trata("altera 4 Bia"));
+    EXPECT_TRUE(triagem.trata("altera 5 Bia"));
+    EXPECT_FALSE(triagem.trata("altera 6 Bia"));
     EXPECT_EQ(armazem.substituicoes, 1);
     EXPECT_EQ(erros.novo(), "fila_triagem: cannot keep the journal 'diario' rewritten: " +
                                 std::string(std::strerror(EIO)) + "\n");
@@ -256,10 +256,10 @@ TEST(DiarioReescrito, RenomeQueFalha) {
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
         erros.novo();
         armazem.erro_ao_renomear = caso.erro;
-        EXPECT_TRUE(triagem.passo("altera 3 Bia"));
-        EXPECT_TRUE(triagem.passo("altera 4 Bia"));
-        EXPECT_TRUE(triagem.passo("altera 5 Bia"));
-        EXPECT_EQ(triagem.passo("altera 6 Bia"), caso.segue);
+        EXPECT_TRUE(triagem.trata("altera 3 Bia"));
+        EXPECT_TRUE(triagem.trata("altera 4 Bia"));
+        EXPECT_TRUE(triagem.trata("altera 5 Bia"));
+        EXPECT_EQ(triagem.trata("altera 6 Bia"), caso.segue);
         EXPECT_EQ(erros.novo(), caso.erros);
         EXPECT_EQ(triagem.estado(), caso.segue ? 0 : 1);
         EXPECT_EQ(armazem.substituicoes, 0);
@@ -271,8 +271,8 @@ TEST(DiarioReescrito, RenomeQueFalha) {
 // A batch that cannot be kept stops the console, also when a listing ends it.
 TEST_F(Diario, LoteQueFalhaAntesDeUmaListagemPara) {
     armazem.erro_ao_sincronizar = EIO;
-    EXPECT_TRUE(triagem.passo("insere 1 Caio", false, true));
-    EXPECT_FALSE(triagem.passo("lista", false, true));
+    EXPECT_TRUE(triagem.trata("insere 1 Caio", false, true));
+    EXPECT_FALSE(triagem.trata("lista", false, true));
     EXPECT_EQ(saida.texto(), "");
     EXPECT_EQ(triagem.estado(), 1);
 }
@@ -346,11 +346,11 @@ Custo custo_do_diario() {
     Custo custo;
     if (!triagem.usa_diario(armazem, "diario", 0)) return custo;
     long antes = armazem.operacoes;
-    triagem.passo("insere 1 A");
+    triagem.trata("insere 1 A");
     custo.mudanca = armazem.operacoes - antes;
-    for (const char *linha : {"altera 2 A", "altera 1 A", "altera 2 A"}) triagem.passo(linha);
+    for (const char *linha : {"altera 2 A", "altera 1 A", "altera 2 A"}) triagem.trata(linha);
     antes = armazem.operacoes;
-    triagem.passo("altera 1 A");  // the fifth line for one patient
+    triagem.trata("altera 1 A");  // the fifth line for one patient
     custo.reescrita = armazem.operacoes - antes;
     if (armazem.substituicoes != 1) custo.reescrita = 0;
     return custo;
@@ -438,10 +438,10 @@ TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get());
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
-        ASSERT_TRUE(triagem.passo("insere 1 ABCDEF"));
+        ASSERT_TRUE(triagem.trata("insere 1 ABCDEF"));
         Fluxo ajuda;
         Triagem so_ajuda(ajuda.get(), ajuda.get());
-        so_ajuda.passo("ajuda");
+        so_ajuda.trata("ajuda");
         const std::size_t por_linha = quanto != 0 ? quanto : ajuda.texto().size();
         std::size_t guardado = 0, lotes = 0;
         saida.novo();
@@ -451,7 +451,7 @@ TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
             const std::string linha = imprime                    ? entre
                                       : i % (2 * vezes + 2) == 0 ? "altera 2 ABCDEF"
                                                                  : "altera 1 ABCDEF";
-            triagem.passo(linha, false, true);
+            triagem.trata(linha, false, true);
             const std::size_t esta = imprime ? por_linha : linha.size() + 1;
             guardado += esta;
             if (saida.novo().size() + erros.novo().size() == 0) {
@@ -464,7 +464,7 @@ TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
             lotes++;
         }
         EXPECT_EQ(armazem.substituicoes, 0) << "rewritten while lines were waiting";
-        triagem.passo("tamanho");
+        triagem.trata("tamanho");
         EXPECT_EQ(armazem.substituicoes, 1);
         EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 1);
     }
@@ -472,8 +472,8 @@ TEST(Ritmo, LoteLimitadoPeloQueGuarda) {
 
 // A batch that cannot be kept holds nothing afterwards.
 TEST_F(Diario, LoteQueFalhaNaoRetemNada) {
-    EXPECT_TRUE(triagem.passo("insere 1 Caio", false, true));
-    EXPECT_TRUE(triagem.passo("consulta", false, true));
+    EXPECT_TRUE(triagem.trata("insere 1 Caio", false, true));
+    EXPECT_TRUE(triagem.trata("consulta", false, true));
     EXPECT_EQ(triagem.em_espera(), 2u);
     armazem.erro_ao_sincronizar = EIO;
     EXPECT_FALSE(triagem.fecha_lote());
@@ -483,10 +483,44 @@ TEST_F(Diario, LoteQueFalhaNaoRetemNada) {
 
 // One line held is printed before a listing too.
 TEST_F(Diario, UmaLinhaRetidaAntesDaListagem) {
-    EXPECT_TRUE(triagem.passo("consulta", false, true));
-    EXPECT_TRUE(triagem.passo("heap", false, true));
+    EXPECT_TRUE(triagem.trata("consulta", false, true));
+    EXPECT_TRUE(triagem.trata("heap", false, true));
     EXPECT_EQ(saida.texto(),
               "Prio: 5 \tNome: Ana\n0) Prio: 5 \tNome: Ana\n1) Prio: 3 \tNome: Bia\n");
+}
+
+// Each listing is written as it is made: a line held before it prints first.
+TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
+    for (const char *listagem : {"lista", "heap", "arvore"}) {
+        SCOPED_TRACE(listagem);
+        saida.novo();
+        EXPECT_TRUE(triagem.trata("consulta", false, true));
+        EXPECT_TRUE(triagem.trata(listagem, false, true));
+        EXPECT_EQ(saida.novo().rfind("Prio: 5 \tNome: Ana\n", 0), 0u);
+    }
+}
+
+// A journal holds changes alone: a line of any other command is refused.
+TEST(Reproducao, RecusaOQueNaoMuda) {
+    for (const char *linha :
+         {"consulta", "busca A", "lista", "heap", "arvore", "tamanho", "ajuda", "sai"}) {
+        SCOPED_TRACE(linha);
+        ArmazemNaMemoria armazem("insere 1 A\n" + std::string(linha) + "\n");
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        EXPECT_FALSE(triagem.usa_diario(armazem, "d"));
+        EXPECT_EQ(erros.texto(),
+                  "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or not "
+                  "a journal: left as it is\n");
+    }
+}
+
+// A command is its whole word: one that only begins like one is unknown.
+TEST(Console, SoAPalavraInteira) {
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    EXPECT_TRUE(triagem.trata("insert 1 A"));
+    EXPECT_EQ(erros.texto(), "fila_triagem: line 1: unknown command 'insert'; ajuda lists them\n");
 }
 
 // Lines that never stop waiting and print nothing: the journal is rewritten
@@ -501,7 +535,7 @@ TEST(Ritmo, ReescritoAntesDoLimite) {
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get());
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
-        ASSERT_TRUE(triagem.passo("insere 1 A"));
+        ASSERT_TRUE(triagem.trata("insere 1 A"));
         if (falha) armazem.erro_ao_substituir = EACCES;
         // The lines in the journal, the insere and the changes since, when
         // each rewrite came.
@@ -509,7 +543,7 @@ TEST(Ritmo, ReescritoAntesDoLimite) {
         std::size_t escritas = 0, antes = armazem.conteudo().size();
         std::uint64_t no_diario = 1;
         for (std::uint64_t i = 0; i < 5 * limite_do_diario / 2; i++) {
-            ASSERT_TRUE(triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A", false, true));
+            ASSERT_TRUE(triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A", false, true));
             no_diario++;
             if (armazem.conteudo().size() != antes) escritas++;
             antes = armazem.conteudo().size();
@@ -533,7 +567,7 @@ TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
     Fluxo saida, erros;
     Triagem triagem(saida.get(), erros.get());
     ASSERT_TRUE(triagem.usa_diario(armazem, "diario", 0));
-    ASSERT_TRUE(triagem.passo("insere 1 A"));
+    ASSERT_TRUE(triagem.trata("insere 1 A"));
     const std::string aviso = "fila_triagem: journal 'diario': cannot rewrite it shorter: " +
                               std::string(std::strerror(EACCES)) + "; it is kept as it is\n";
     // A line that tries a rewrite asks the stand-in for more than one that
@@ -543,7 +577,7 @@ TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
         std::vector<long> custos, no_diario;
         for (int i = 0; i < n && armazem.substituicoes == 0; i++) {
             const long antes = armazem.operacoes;
-            triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
+            triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A");
             custos.push_back(armazem.operacoes - antes);
             no_diario.push_back(++linhas);
             if (menor < 0 || custos.back() < menor) menor = custos.back();
@@ -567,7 +601,7 @@ TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
     EXPECT_LE(linhas - falhas, falhas) << "tried again later than at twice the length";
     EXPECT_EQ(erros.novo(), "");
     armazem.erro_ao_substituir = EACCES;
-    for (int i = 0; i < 100; i++) triagem.passo(i % 2 ? "altera 1 A" : "altera 2 A");
+    for (int i = 0; i < 100; i++) triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A");
     EXPECT_EQ(erros.novo(), aviso);
 }
 
@@ -581,10 +615,10 @@ TEST(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
     const std::string caminho = std::string(pasta) + "/diario";
     std::ofstream(caminho) << "insere 1 Ana\n";
     std::string problema;
-    auto primeiro = abre_diario(caminho.c_str(), problema);
-    auto segundo = abre_diario(caminho.c_str(), problema);
+    auto primeiro = abre_armazem(caminho.c_str(), problema);
+    auto segundo = abre_armazem(caminho.c_str(), problema);
     {
-        auto terceiro = abre_diario(caminho.c_str(), problema);
+        auto terceiro = abre_armazem(caminho.c_str(), problema);
         ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
         ASSERT_EQ(terceiro->tranca(), 0);
         std::unique_ptr<Armazem> novo;
@@ -614,7 +648,7 @@ TEST(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
     const std::string caminho = std::string(pasta) + "/diario";
     std::ofstream(caminho) << "insere 1 Ana\n";
     std::string problema;
-    auto diario = abre_diario(caminho.c_str(), problema);
+    auto diario = abre_armazem(caminho.c_str(), problema);
     ASSERT_TRUE(diario) << problema;
     ASSERT_EQ(std::remove(caminho.c_str()), 0);
     ASSERT_EQ(mkfifo(caminho.c_str(), 0600), 0);

@@ -1704,6 +1704,26 @@ class Terminal(unittest.TestCase):
             os.close(escravo)
             os.close(leitura)
 
+    def test_sai_deixa_a_linha_ao_shell(self):
+        """Ended by sai, the console prints nothing after it: the typed
+        line's own end already starts the shell's line."""
+        mestre, escravo = pty.openpty()
+        processo = subprocess.Popen([*EMULADOR, TRIAGEM], stdin=escravo, stdout=escravo,
+                                    stderr=escravo)
+        try:
+            le_ate(mestre, b"> ")
+            os.write(mestre, b"sai\n")
+            self.assertEqual(processo.wait(timeout=20), 0)
+            # The console has ended: all it wrote is waiting on the terminal.
+            os.set_blocking(mestre, False)
+            self.assertEqual(os.read(mestre, 4096), b"sai\r\n")
+        finally:
+            if processo.poll() is None:
+                processo.kill()
+                processo.wait()
+            os.close(mestre)
+            os.close(escravo)
+
 
 if __name__ == "__main__":
     unittest.main()

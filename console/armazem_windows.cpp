@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "diario.h"
+#include "armazem.h"
 
 namespace {
 
@@ -61,16 +61,16 @@ int descritor_para(HANDLE arquivo) {
     return fd;
 }
 
-class ArquivoDiario final : public Armazem {
+class ArmazemEmArquivo final : public Armazem {
 public:
-    ArquivoDiario(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
-    ~ArquivoDiario() override {
+    ArmazemEmArquivo(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
+    ~ArmazemEmArquivo() override {
         if (fd_ >= 0) _close(fd_);
         // A new file that never took the journal's name holds nothing of it.
         if (!temporario_.empty()) DeleteFileW(temporario_.c_str());
     }
-    ArquivoDiario(const ArquivoDiario &) = delete;
-    ArquivoDiario &operator=(const ArquivoDiario &) = delete;
+    ArmazemEmArquivo(const ArmazemEmArquivo &) = delete;
+    ArmazemEmArquivo &operator=(const ArmazemEmArquivo &) = delete;
 
     int tranca() override {
         OVERLAPPED inicio{};
@@ -157,7 +157,7 @@ public:
                 DeleteFileW(temporario.c_str());
                 return EMFILE;
             }
-            auto substituto = std::make_unique<ArquivoDiario>(fd, caminho_);
+            auto substituto = std::make_unique<ArmazemEmArquivo>(fd, caminho_);
             substituto->temporario_ = temporario;
             substituto->destino_ = pasta + nome;
             novo = std::move(substituto);
@@ -171,7 +171,7 @@ public:
     // there is what was acknowledged, and this one, unable to lock the
     // journal again, stops.
     int substitui(Armazem &outro) override {
-        auto &novo = static_cast<ArquivoDiario &>(outro);
+        auto &novo = static_cast<ArmazemEmArquivo &>(outro);
         // Closed, the journal could be replaced by a program of the host
         // under Wine, between this check and the rename.
         if (const int nome = confere_nome(); nome != 0) return nome;
@@ -233,7 +233,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema) {
+std::unique_ptr<Armazem> abre_armazem(const char *caminho, std::string &problema) {
     const int modo = _O_RDWR | _O_APPEND | _O_BINARY | _O_NOINHERIT;
     int fd = -1;
     int erro = _sopen_s(&fd, caminho, modo, _SH_DENYNO, 0);
@@ -253,7 +253,7 @@ std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema)
         problema = "not a regular file";
         return nullptr;
     }
-    auto diario = std::make_unique<ArquivoDiario>(fd, caminho);
+    auto diario = std::make_unique<ArmazemEmArquivo>(fd, caminho);
     if (const int erro_da_criacao = criado ? diario->sincroniza() : 0; erro_da_criacao != 0) {
         problema = std::strerror(erro_da_criacao);
         return nullptr;

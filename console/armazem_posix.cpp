@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diario.h"
+#include "armazem.h"
 
 namespace {
 
@@ -47,16 +47,16 @@ constexpr int trocas_toleradas = 16;
 
 int abre_arquivo(const char *caminho, int &fd, std::string &problema);
 
-class ArquivoDiario final : public Armazem {
+class ArmazemEmArquivo final : public Armazem {
 public:
-    ArquivoDiario(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
-    ~ArquivoDiario() override {
+    ArmazemEmArquivo(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
+    ~ArmazemEmArquivo() override {
         if (fd_ >= 0) close(fd_);
         // A new file that never took the journal's name holds nothing of it.
         if (!temporario_.empty()) unlink(temporario_.c_str());
     }
-    ArquivoDiario(const ArquivoDiario &) = delete;
-    ArquivoDiario &operator=(const ArquivoDiario &) = delete;
+    ArmazemEmArquivo(const ArmazemEmArquivo &) = delete;
+    ArmazemEmArquivo &operator=(const ArmazemEmArquivo &) = delete;
 
     // flock, not fcntl: a record lock would go as soon as any descriptor of
     // the file is closed, and the system drops either kind when we die.
@@ -135,7 +135,7 @@ public:
                             std::string(proprios_do_substituto, 'X');
         const int fd = mkstemp(molde.data());
         if (fd < 0) return errno;
-        auto arquivo = std::make_unique<ArquivoDiario>(fd, caminho_);
+        auto arquivo = std::make_unique<ArmazemEmArquivo>(fd, caminho_);
         arquivo->temporario_ = molde;
         arquivo->destino_ = destino;
         // Appended to, as the journal it becomes: a write after a cut back
@@ -154,7 +154,7 @@ public:
         return 0;
     }
     int substitui(Armazem &outro) override {
-        auto &novo = static_cast<ArquivoDiario &>(outro);
+        auto &novo = static_cast<ArmazemEmArquivo &>(outro);
         struct stat aberto, trocado;
         if (fstat(fd_, &aberto) != 0) return errno;
         // Exchanged, the journal's file is left under the new file's name,
@@ -285,13 +285,13 @@ int abre_arquivo(const char *caminho, int &fd, std::string &problema) {
 
 }  // namespace
 
-std::unique_ptr<Armazem> abre_diario(const char *caminho, std::string &problema) {
+std::unique_ptr<Armazem> abre_armazem(const char *caminho, std::string &problema) {
     int fd = -1;
     if (const int erro = abre_arquivo(caminho, fd, problema); erro != 0) {
         if (problema.empty()) problema = std::strerror(erro);
         return nullptr;
     }
-    return std::make_unique<ArquivoDiario>(fd, caminho);
+    return std::make_unique<ArmazemEmArquivo>(fd, caminho);
 }
 
 int descritor_de(std::FILE *arquivo) { return fileno(arquivo); }
