@@ -8,6 +8,7 @@ WINDOWS (set for a Windows build: its output's CR LF is read as LF, and only
 the scripts are run, as a file on standard input).
 """
 
+import contextlib
 import errno
 import fcntl
 import os
@@ -1660,24 +1661,36 @@ def le_ate(descritor, fim, prazo=120):
 class Terminal(unittest.TestCase):
     """On a pseudo-terminal: the greeting and prompts on standard error."""
 
-    def test_saudacao_prompt_resposta_e_fim(self):
+    @contextlib.contextmanager
+    def no_terminal(self, stdout=None, preexec_fn=None):
+        """The console on a new pseudo-terminal, its standard output there
+        unless given: the console and the terminal's side to read and
+        type, both ended afterwards."""
         mestre, escravo = pty.openpty()
+        processo = subprocess.Popen([*EMULADOR, TRIAGEM], stdin=escravo,
+                                    stdout=escravo if stdout is None else stdout, stderr=escravo,
+                                    preexec_fn=preexec_fn)
+        try:
+            yield processo, mestre
+        finally:
+            if processo.poll() is None:
+                processo.kill()
+                processo.wait()
+            os.close(mestre)
+            os.close(escravo)
+
+    def test_saudacao_prompt_resposta_e_fim(self):
         # Standard output apart, so that only the greeting and prompts are on the terminal.
         leitura, escrita = os.pipe()
+        self.addCleanup(os.close, leitura)
 
         def terminal_de_controle():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        processo = subprocess.Popen([*EMULADOR, TRIAGEM], stdin=escravo, stdout=escrita,
-                                    stderr=escravo, preexec_fn=terminal_de_controle)
-        os.close(escrita)
-        try:
-            lido = b""
-            fim = time.monotonic() + 20
-            while not lido.endswith(b"> ") and time.monotonic() < fim:
-                lido += os.read(mestre, 4096)
-            self.assertEqual(lido.replace(b"\r\n", b"\n"),
+        with self.no_terminal(escrita, terminal_de_controle) as (processo, mestre):
+            os.close(escrita)
+            self.assertEqual(le_ate(mestre, b"> ").replace(b"\r\n", b"\n"),
                              b"fila_triagem: a waiting room of up to 100 patients; "
                              b"ajuda lists the commands\n> ")
             os.write(mestre, b"insere 5 Ana\nconsulta\n")
@@ -1692,37 +1705,21 @@ class Terminal(unittest.TestCase):
             os.write(mestre, b"xyz\x04")
             self.assertEqual(le_ate(mestre, b"xyz"), b"xyz")
             os.write(mestre, b"\x04")
-            self.assertEqual(processo.wait(timeout=20), 1)
+            self.assertEqual(processo.wait(timeout=120), 1)
             self.assertEqual(le_ate(mestre, b"> \r\n").replace(b"\r\n", b"\n"),
                              b"\nfila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n"
                              b"> \n")
-        finally:
-            if processo.poll() is None:
-                processo.kill()
-                processo.wait()
-            os.close(mestre)
-            os.close(escravo)
-            os.close(leitura)
 
     def test_sai_deixa_a_linha_ao_shell(self):
         """Ended by sai, the console prints nothing after it: the typed
         line's own end already starts the shell's line."""
-        mestre, escravo = pty.openpty()
-        processo = subprocess.Popen([*EMULADOR, TRIAGEM], stdin=escravo, stdout=escravo,
-                                    stderr=escravo)
-        try:
+        with self.no_terminal() as (processo, mestre):
             le_ate(mestre, b"> ")
             os.write(mestre, b"sai\n")
-            self.assertEqual(processo.wait(timeout=20), 0)
+            self.assertEqual(processo.wait(timeout=120), 0)
             # The console has ended: all it wrote is waiting on the terminal.
             os.set_blocking(mestre, False)
             self.assertEqual(os.read(mestre, 4096), b"sai\r\n")
-        finally:
-            if processo.poll() is None:
-                processo.kill()
-                processo.wait()
-            os.close(mestre)
-            os.close(escravo)
 
 
 if __name__ == "__main__":
