@@ -605,16 +605,30 @@ TEST(Ritmo, ReescritaQueNaoSeFazAvisaUmaVez) {
     EXPECT_EQ(erros.novo(), aviso);
 }
 
+// A journal of one line in a folder of its own, which must hold nothing
+// else once the test is done.
+class DiarioNoDisco : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mkdtemp(pasta), nullptr);
+        caminho = std::string(pasta) + "/diario";
+        std::ofstream(caminho) << "insere 1 Ana\n";
+    }
+    void TearDown() override {
+        std::remove(caminho.c_str());
+        EXPECT_EQ(rmdir(pasta), 0) << "a file was left beside the journal";
+    }
+
+    char pasta[19] = "/tmp/diario-XXXXXX";
+    std::string caminho;
+    std::string problema;
+};
+
 // Two consoles opened the journal before a third rewrote it, and lock it
 // after: each finds the name on the new file. The first is refused while
 // the third holds it; the second, once it ended, starts on the new file,
 // never on the one replaced.
-TEST(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
-    char pasta[] = "/tmp/diario-XXXXXX";
-    ASSERT_NE(mkdtemp(pasta), nullptr);
-    const std::string caminho = std::string(pasta) + "/diario";
-    std::ofstream(caminho) << "insere 1 Ana\n";
-    std::string problema;
+TEST_F(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
     auto primeiro = abre_armazem(caminho.c_str(), problema);
     auto segundo = abre_armazem(caminho.c_str(), problema);
     {
@@ -634,20 +648,11 @@ TEST(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
     ASSERT_EQ(segundo->le(lido, sizeof lido, n), 0);
     EXPECT_EQ(std::string(lido, n), "insere 2 Bia\n");
     EXPECT_EQ(segundo->confere_nome(), 0);
-    primeiro.reset();
-    segundo.reset();
-    std::remove(caminho.c_str());
-    EXPECT_EQ(rmdir(pasta), 0) << "a file was left beside the journal";
 }
 
 // Between the opening and the lock, the name went to something that is not
 // a journal: the console does not start.
-TEST(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
-    char pasta[] = "/tmp/diario-XXXXXX";
-    ASSERT_NE(mkdtemp(pasta), nullptr);
-    const std::string caminho = std::string(pasta) + "/diario";
-    std::ofstream(caminho) << "insere 1 Ana\n";
-    std::string problema;
+TEST_F(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
     auto diario = abre_armazem(caminho.c_str(), problema);
     ASSERT_TRUE(diario) << problema;
     ASSERT_EQ(std::remove(caminho.c_str()), 0);
@@ -657,9 +662,6 @@ TEST(DiarioNoDisco, NomeQueDeixouDeSerArquivo) {
     EXPECT_FALSE(triagem.usa_diario(*diario, "d"));
     EXPECT_EQ(erros.texto(),
               "fila_triagem: cannot lock the journal 'd': it was removed or replaced\n");
-    diario.reset();
-    std::remove(caminho.c_str());
-    EXPECT_EQ(rmdir(pasta), 0);
 }
 
 }  // namespace
