@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Puts the compiled module and the page's script into the page, and the
-# hashes of the two inline scripts into its content security policy:
-#   cmake -DMODELO=pagina.html -DMODULO=fila_web.js -DSCRIPT=pagina.js -DSAIDA=fila.html -P junta.cmake
+# Puts the compiled module and the page's script, its files joined in the
+# order given, into the page, and the hashes of the two inline scripts
+# into its content security policy:
+#   cmake -DMODELO=pagina.html -DMODULO=fila_web.js -DSCRIPTS=a.js,b.js -DSAIDA=fila.html -P junta.cmake
 cmake_minimum_required(VERSION 3.21)
 
 # The base64 of the bytes that hex spells, as a policy writes a hash.
@@ -33,7 +34,12 @@ endfunction()
 
 file(READ ${MODELO} pagina)
 file(READ ${MODULO} modulo)
-file(READ ${SCRIPT} script)
+set(script "")
+string(REPLACE "," ";" SCRIPTS "${SCRIPTS}")
+foreach(arquivo ${SCRIPTS})
+  file(READ ${arquivo} parte)
+  string(APPEND script "${parte}")
+endforeach()
 set(hashes "")
 foreach(parte modulo script)
   # A script's text may not close the element it is inlined in.

@@ -1120,10 +1120,3 @@ class Pagina {
     };
   }
 }
-
-Promise.all([criaModulo(), criaModulo()]).then(([m, reserva]) => {
-  leFatos(m);
-  document.getElementById("titulo-array").textContent = `The array: ${CAPACIDADE} entries`;
-  window.fila = new Pagina(m, reserva).api();
-  document.body.dataset.pronta = "1";
-});
