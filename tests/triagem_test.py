@@ -163,6 +163,10 @@ ROTEIROS = [
      recusa(2, LONGA), 1),
     ("linha_de_1024_bytes", "#" + "x" * 1023 + "\n#" + "x" * 1023 + "\r\n", "", "", 0),
     ("linha_de_1025_bytes", "#" + "x" * 1024 + "\n", "", recusa(1, LONGA), 1),
+    # A long line is long however it ends: its CR LF does not bring it back
+    # under the limit, nor does a CR that falls on the limit's byte.
+    ("linha_longa_com_cr_lf", "#" + "x" * 1100 + "\r\n", "", recusa(1, LONGA), 1),
+    ("linha_de_1025_bytes_com_cr_lf", "#" + "x" * 1024 + "\r\n", "", recusa(1, LONGA), 1),
     # Each refusal, and that the queue is as it was after it.
     ("comando_desconhecido", "INSERE 1 A\ntamanho\n", "0 of 100\n",
      recusa(1, "unknown command 'INSERE'; ajuda lists them"), 1),
