@@ -2086,11 +2086,14 @@ def estados_dos_relatos(relatos):
 
 
 # The lit lines of the source as shown: [line, its text, the values beside
-# it, the function it is shown in], and the functions shown.
+# it, the function it is shown in]; the functions shown; and how many lines
+# not lit have values or are marked as the step's.
 ACESAS = """return [[...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].map(e =>
     [Number(e.dataset.linha), e.querySelector('code').textContent,
      [...e.querySelectorAll('.valores span')].map(s => s.textContent), e.closest('.funcao').dataset.funcao]),
-  [...document.querySelectorAll('#fonte-codigo .funcao')].map(f => f.dataset.funcao)]"""
+  [...document.querySelectorAll('#fonte-codigo .funcao')].map(f => f.dataset.funcao),
+  document.querySelectorAll('#fonte-codigo .linha-fonte:not(.acesa) .valores span, ' +
+                            '#fonte-codigo .linha-fonte:not(.acesa)[aria-current]').length]"""
 
 
 def comandos_ao_acaso(semente, n):
@@ -2154,9 +2157,35 @@ class FonteAoLado(Base):
             self.assertIn(operacao, nomes)
         for movimento in ("promoverElemento", "rebaixarElemento", "desceUmNivel", "recolocaElemento"):
             self.assertIn(movimento, nomes)
-        # Nothing is lit while no change is shown, and the box says so.
-        self.assertEqual(self.acesas(), [[], []])
+        # Nothing is lit while no change is shown, and the box says so; empty,
+        # it is out of the Tab order.
+        self.assertEqual(self.acesas(), [[], [], 0])
         self.assertIn("No change is shown", self.texto("fonte-cadeia"))
+        self.assertEqual(self.js("return document.getElementById('fonte-codigo').tabIndex"), -1)
+        self.digita("insere 1 A")
+        self.assertEqual(self.js("return document.getElementById('fonte-codigo').tabIndex"), 0)
+
+    # Texts the module could come to hold, and the functions found in them:
+    # [name, first line, last line, the names it calls].
+    TEXTOS = [
+        ("braces and names in comments, literals and directives",
+         '// f(void) {\n/* g() {\n} */\n#define H(x) { \\\n  x(); }\nint f(int a) {\n'
+         '    const char *s = "}{ k(";\n    char c = \'}\', d = \'\\\'\';\n    return m(a, "\\"}");\n}\n',
+         [["f", 6, 10, ["m"]]]),
+        ("a record, a declaration, a template and a function on one line",
+         'struct p {\n    int q(int);\n};\nstatic_assert(sizeof(p) > 0, "x");\nint g(int);\n'
+         'template <int n>\nstatic int h(int a) {\n    if (a) return g(a);\n    return h<n>(a);\n}\n'
+         'void k(p *x) { delete x; }\n',
+         [["h", 7, 10, ["g"]], ["k", 11, 11, []]]),
+    ]
+
+    def test_as_funcoes_achadas_no_texto(self):
+        for nome, texto, funcoes in self.TEXTOS:
+            with self.subTest(nome):
+                achadas = self.js("""return funcoesDoTexto(arguments[0]).map(f =>
+                    [f.nome, f.inicio, f.fim, f.chamadas.map(c => c.nome).filter(n => !['if', 'return'].includes(n))])""",
+                                  texto)
+                self.assertEqual(achadas, funcoes)
 
     def test_a_linha_acesa_de_cada_relato(self):
         """On random commands with ties: each report's line holds the
@@ -2184,12 +2213,13 @@ class FonteAoLado(Base):
                         self.confere_relato(relato)
                         vistos.add((relato[0], funcao_da_linha(relato[5])))
                     if not relatos or not mudou:
-                        self.assertEqual(estados, [[[], []]], linha)
+                        self.assertEqual(estados, [[[], [], 0]], linha)
                         continue
                     esperados = estados_dos_relatos(relatos)
                     self.assertEqual(len(estados), len(esperados), linha)
                     operacao = operacao_do_comando(linha.split()[0])
-                    for (acesas, mostradas), seus in zip(estados, esperados):
+                    for (acesas, mostradas, sobras), seus in zip(estados, esperados):
+                        self.assertEqual(sobras, 0, linha)
                         por_linha = {}
                         for r in seus:
                             por_linha.setdefault(r[5], []).append(valores_do_relato(*r[:5]))
@@ -2222,10 +2252,13 @@ class FonteAoLado(Base):
             return [[n, v] for n, _, v, _ in self.acesas()[0]]
 
         # Each state's own lines: its reports' values, which change from
-        # state to state even where the line stays.
+        # state to state even where the line stays. A step moves the light:
+        # the lines shown stay the same elements.
         self.assertEqual(visto(), esperado(0))
+        self.js("document.querySelector('#fonte-codigo .linha-fonte').marca = 1")
         clica("passo")
         self.assertEqual(visto(), esperado(1))
+        self.assertEqual(self.js("return document.querySelector('#fonte-codigo .linha-fonte').marca"), 1)
         self.js("document.getElementById('velocidade').value = 10")
         clica("toca")
         self.assertEqual((self.js("return pendentes()"), visto()), ([100], esperado(1)))
@@ -2239,32 +2272,52 @@ class FonteAoLado(Base):
         self.assertEqual(visto(), esperado(3))
         # Back and Forward show states, not moves: nothing is lit.
         clica("volta")
-        self.assertEqual(self.acesas(), [[], []])
+        self.assertEqual(self.acesas(), [[], [], 0])
         clica("avanca")
-        self.assertEqual(self.acesas(), [[], []])
+        self.assertEqual(self.acesas(), [[], [], 0])
         # A change that makes no move lights its one state.
         self.digita("insere 0 I")
         self.assertEqual(visto(), [[r[5], [valores_do_relato(*r[:5])]] for r in self.js("return fila.relatos()")])
         # A line that changes nothing leaves no light.
         self.digita("lista")
-        self.assertEqual(self.acesas(), [[], []])
+        self.assertEqual(self.acesas(), [[], [], 0])
 
     def test_a_linha_acesa_fica_a_vista_na_caixa(self):
         """Down a long walk, each lit line is scrolled into the source's box."""
+        tela(1280, 600)
         enche(60)
         self.js("document.getElementById('fonte').scrollIntoView(); fila.comando('retira')")
-        fora = []
+        fora, rolagens, antes = [], [], 0
         while True:
             self.quadro()
-            fora += self.js("""const c = document.getElementById('fonte-codigo').getBoundingClientRect();
-                return [...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].filter(e => {
-                  const r = e.getBoundingClientRect(); return r.top < c.top - 1 || r.bottom > c.bottom + 1; })
-                  .map(e => e.dataset.linha)""")
+            f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
+                  c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
+                return [acesas.filter(e => { const r = e.getBoundingClientRect();
+                          return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
+                        caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
+                        acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
+            fora += f
+            # Where the box scrolled to them, the first lit line is a third
+            # of the way down it.
+            if rolagem != antes and 0 < rolagem < maximo:
+                rolagens.append(round(desvio))
+            antes = rolagem
             if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
                 break
             self.js("document.getElementById('passo').click()")
         self.assertGreater(self.js("return document.getElementById('fonte-codigo').scrollTop"), 0)
         self.assertEqual(fora, [])
+        self.assertNotEqual(rolagens, [])
+        self.assertTrue(all(abs(d) <= 2 for d in rolagens), rolagens)
+        # The box scrolled by hand stays where it was while the light does
+        # not move, through a new layout of the window.
+        self.js("document.getElementById('fonte-codigo').scrollTop = 0")
+        tela(1280, 700)
+        self.quadro()
+        self.js("fila.pagina.mostra()")
+        self.quadro()
+        self.assertEqual(self.js("return document.getElementById('fonte-codigo').scrollTop"), 0)
+        tela_normal()
 
     def test_o_leitor_de_tela_ouve_a_linha_e_os_valores(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C")
@@ -2298,6 +2351,18 @@ class FonteAoLado(Base):
         self.js("document.querySelector('#fonte summary').click()")
         self.assertEqual(self.js(lugar), [True, True, 0])
         self.assertNotEqual(self.acesas()[0], [])
+        # Opened down a long walk, the box shows the lit lines.
+        tela(375, 812)
+        self.setUp()
+        enche(60)
+        self.digita("retira")
+        clica("passo")
+        clica("passo")
+        self.js("document.querySelector('#fonte summary').click()")
+        self.quadro()
+        self.assertEqual(self.js("""const c = document.getElementById('fonte-codigo').getBoundingClientRect();
+            return [...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].filter(e => {
+              const r = e.getBoundingClientRect(); return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).length"""), 0)
         tela_normal()
 
     def test_a_fonte_ao_lado_da_arvore_onde_ela_deixa_lugar(self):
@@ -2369,17 +2434,25 @@ class FonteAoLado(Base):
                 with open(os.path.join(pasta, nome), "w", encoding="utf-8") as f:
                     f.write(texto)
             pagina = os.path.join(pasta, "pagina.html")
-            subprocess.run([shutil.which("cmake"), "-DMODELO=" + os.path.join(RAIZ, "web", "pagina.html"),
-                            "-DMODULO=" + os.path.join(pasta, "modulo.js"),
-                            "-DSCRIPTS=" + os.path.join(pasta, "script.js"),
-                            "-DFONTE=" + os.path.join(pasta, "fonte.cpp"), "-DSAIDA=" + pagina,
-                            "-P", os.path.join(RAIZ, "web", "junta.cmake")], check=True)
+            comando = [shutil.which("cmake"), "-DMODELO=" + os.path.join(RAIZ, "web", "pagina.html"),
+                       "-DMODULO=" + os.path.join(pasta, "modulo.js"), "-DSCRIPTS=" + os.path.join(pasta, "script.js"),
+                       "-DFONTE=" + os.path.join(pasta, "fonte.cpp"), "-DSAIDA=" + pagina,
+                       "-P", os.path.join(RAIZ, "web", "junta.cmake")]
+            subprocess.run(comando, check=True)
             NAVEGADOR.get("file://" + pagina)
             WebDriverWait(NAVEGADOR, PRAZO).until(
                 lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
             self.assertEqual(self.js("""return [document.getElementById('fonte-do-modulo').content.textContent,
                 document.body.dataset.hostil || '', document.scripts.length,
                 document.getElementById('fonte-do-modulo').content.children.length]"""), [hostil, "", 2, 0])
+            # A script that held the template's place would be given the
+            # source: the page is not written.
+            with open(os.path.join(pasta, "script.js"), "a", encoding="utf-8") as f:
+                f.write('const t = `<template id="fonte-do-modulo">/*== fonte ==*/</template>`;')
+            os.remove(pagina)
+            feito = subprocess.run(comando, capture_output=True, text=True)
+            self.assertNotEqual(feito.returncode, 0)
+            self.assertFalse(os.path.exists(pagina))
 
 if __name__ == "__main__":
     unittest.main()

@@ -81,7 +81,7 @@ function funcoesDoTexto(texto) {
       candidato = null;
     } else if (token === "{") {
       // A body at the file's level right after a parameter list: a function.
-      if (nivel === 0 && candidato && anterior && (anterior.token === ")" || anterior.token === "const")) {
+      if (nivel === 0 && candidato && anterior && anterior.token === ")") {
         aberta = { nome: candidato.token, inicio: candidato.linha, fim: 0, chamadas: [] };
       }
       nivel++;
@@ -196,13 +196,13 @@ class Fonte {
     if (this.marca && this.marca.passos === passos && this.marca.estado === estado) return;
     this.marca = { passos, estado };
     const verbo = (pagina.linhaDosPassos || "").trim().split(/\s+/)[0];
-    const alvos = [...new Set(passos.map((p) => this.funcaoDa(p.linha)).filter(Boolean).map((f) => f.nome))];
+    const alvos = [...new Set(passos.map((p) => this.funcaoDa(p.linha).nome))];
     const nomes = alvos.length ? this.caminho(OPERACAO_DO_COMANDO[verbo], alvos) : [];
     if (!this.mostrados || this.mostrados.join() !== nomes.join()) this.escreve(nomes);
     const estados = estadosDosRelatos(passos);
     const porLinha = new Map();
     passos.forEach((p, k) => {
-      if (estados[k] !== estado || !this.funcaoDa(p.linha)) return;
+      if (estados[k] !== estado) return;
       porLinha.set(p.linha, (porLinha.get(p.linha) || []).concat([p]));
     });
     for (const elemento of this.acesas) {
@@ -228,7 +228,7 @@ class Fonte {
     }
     // The lit lines are brought into the box's view once the page is laid
     // out for the next frame, as the tree's box is.
-    if (this.acesas.length) requestAnimationFrame(() => this.mostraAcesa());
+    requestAnimationFrame(() => this.mostraAcesa());
   }
 
   escreve(nomes) {
@@ -260,8 +260,9 @@ class Fonte {
   }
 
   mostraAcesa() {
+    // Folded, or with nothing lit, there is nothing to bring into view.
     const primeira = this.acesas[0];
-    if (!primeira || !this.painel.open) return;
+    if (!primeira) return;
     const caixa = this.codigo.getBoundingClientRect(), r = primeira.getBoundingClientRect();
     const ultima = this.acesas[this.acesas.length - 1].getBoundingClientRect();
     if (r.top < caixa.top || ultima.bottom > caixa.bottom)
