@@ -2105,13 +2105,15 @@ def comandos_ao_acaso(semente, n):
     for _ in range(n):
         x = sorte.random()
         if x < 0.5:
-            linhas.append(f"insere {sorte.randint(0, 5)} {sorte.choice(nomes)}")
+            linha = f"insere {sorte.randint(0, 5)} {sorte.choice(nomes)}"
         elif x < 0.65:
-            linhas.append("retira")
+            linha = "retira"
         elif x < 0.85:
-            linhas.append(f"altera {sorte.randint(0, 5)} {sorte.choice(nomes)}")
+            linha = f"altera {sorte.randint(0, 5)} {sorte.choice(nomes)}"
         else:
-            linhas.append(f"remove {sorte.choice(nomes)}")
+            linha = f"remove {sorte.choice(nomes)}"
+        # Blanks before and after the command, which the console allows.
+        linhas.append(sorte.choice(["", "", "", " ", "\t "]) + linha + sorte.choice(["", "", " \t"]))
     return linhas
 
 
@@ -2148,6 +2150,13 @@ class FonteAoLado(Base):
         if tipo != TIPO["escolhe_filho"]:
             maior = prio_b > prio_a
             self.assertEqual(maior, tipo in (TIPO["fica_sob_pai"], TIPO["desce"]), relato)
+
+    def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
+        """The page knows, for every command of the console that changes
+        the queue, the module's operation it calls."""
+        comandos = re.findall(r'\{"(\w+)", Argumentos::\w+, muda,', do_projeto("console", "comandos.cpp"))
+        self.assertIn("insere", comandos)
+        self.assertEqual(self.js("return OPERACAO_DO_COMANDO"), {c: operacao_do_comando(c) for c in comandos})
 
     def test_a_fonte_e_o_arquivo_e_as_suas_funcoes(self):
         self.assertEqual(self.js("return document.getElementById('fonte-do-modulo').content.textContent"), FONTE)
@@ -2229,6 +2238,7 @@ class FonteAoLado(Base):
                         # The operation first, then each function it calls on
                         # the way to the lines lit.
                         self.assertEqual(mostradas[0], operacao, linha)
+                        self.assertEqual(len(set(mostradas)), len(mostradas), mostradas)
                         self.assertEqual(cadeia, " → ".join(mostradas))
                         corpos = {n: "\n".join(LINHAS_DA_FONTE[i - 1:f]) for n, i, f in FUNCOES}
                         for k, funcao in enumerate(mostradas[1:], 1):

@@ -19,6 +19,7 @@ const OPERACAO_DO_COMANDO = {
 // the lines it runs from and to (counted from 1), and the functions it
 // calls, with the line of each call. Comments, literals and preprocessor
 // lines are passed over, so that no brace or name in them counts.
+const NOME = /[A-Za-z_]\w*/y;
 function funcoesDoTexto(texto) {
   const funcoes = [];
   let linha = 1, nivel = 0, parenteses = 0, i = 0;
@@ -61,10 +62,10 @@ function funcoesDoTexto(texto) {
       let fim = i + 1;
       while (fim < texto.length && texto[fim] !== c) fim += texto[fim] === "\\" ? 2 : 1;
       pula(fim + 1);
-      anterior = { token: "literal", linha };
       continue;
     }
-    const nome = /^[A-Za-z_]\w*/.exec(texto.slice(i, i + 64));
+    NOME.lastIndex = i;
+    const nome = NOME.exec(texto);
     const token = nome ? nome[0] : c;
     i += token.length;
     if (nome) {
@@ -181,8 +182,7 @@ class Fonte {
       ordem.push(nome);
       for (const c of this.porNome.get(nome).chamadas) visita(c.nome);
     };
-    if (this.porNome.has(operacao)) visita(operacao);
-    for (const a of alvos) if (!ordem.includes(a)) ordem.push(a);
+    visita(operacao);
     return ordem;
   }
 
@@ -191,13 +191,14 @@ class Fonte {
   // written again only when the functions change; a step moves the light.
   mostra(pagina) {
     const mostrando = pagina.passos.length > 1 || (pagina.palavras && pagina.palavras.length > 0);
-    const passos = mostrando && pagina.ultimosPassos ? pagina.ultimosPassos : NENHUM_PASSO;
+    const passos = mostrando ? pagina.ultimosPassos : NENHUM_PASSO;
     const estado = pagina.passos.length > 1 ? pagina.passo : 0;
     if (this.marca && this.marca.passos === passos && this.marca.estado === estado) return;
     this.marca = { passos, estado };
-    const verbo = (pagina.linhaDosPassos || "").trim().split(/\s+/)[0];
+    // The command's word, after the blanks the console allows before it.
+    const verbo = passos.length ? pagina.linhaDosPassos.replace(/^[ \t]+/, "").split(/[ \t]/)[0] : "";
     const alvos = [...new Set(passos.map((p) => this.funcaoDa(p.linha).nome))];
-    const nomes = alvos.length ? this.caminho(OPERACAO_DO_COMANDO[verbo], alvos) : [];
+    const nomes = this.caminho(OPERACAO_DO_COMANDO[verbo], alvos);
     if (!this.mostrados || this.mostrados.join() !== nomes.join()) this.escreve(nomes);
     const estados = estadosDosRelatos(passos);
     const porLinha = new Map();
