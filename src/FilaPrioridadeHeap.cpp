@@ -31,13 +31,22 @@ struct fila_prioridade {
 
 // The page (web/) is built with FILAPRIO_PASSOS, and there the two moves
 // report every comparison they make, so that it can show the steps this
-// code took rather than guess them; filaprio_passo is the page's. In every
-// other build a report is nothing at all, and the code is as without it.
+// code took rather than guess them; filaprio_passo is the page's. A report
+// carries the line of this file that the page lights beside the tree: the
+// reports after a COMPARA carry the line of its comparison, and the two
+// starts, which compare nothing, their own (PASSO_AQUI). In every other
+// build a report is nothing at all, COMPARA is its comparison alone, and
+// the code is as without them.
 #ifdef FILAPRIO_PASSOS
 #include "passos.h"
-#define PASSO(...) filaprio_passo(__VA_ARGS__)
+static int linha_comparada;
+#define COMPARA(comparacao) (linha_comparada = __LINE__, (comparacao))
+#define PASSO(...) filaprio_passo(__VA_ARGS__, linha_comparada)
+#define PASSO_AQUI(...) filaprio_passo(__VA_ARGS__, __LINE__)
 #else
+#define COMPARA(comparacao) (comparacao)
 #define PASSO(...) ((void)0)
+#define PASSO_AQUI(...) ((void)0)
 #endif
 
 // Both moves walk a hole along one path: each step shifts a parent down
@@ -61,10 +70,10 @@ struct fila_prioridade {
 // so an entry equal to its parent rises above it. Returns where the entry
 // of priority prio belongs.
 static SEMPRE_EM_LINHA int promoverElemento(FilaPrio *fp, int filho, int prio) {
-    PASSO(fp, passo_inicio_subida, filho, filho, prio, prio);
+    PASSO_AQUI(fp, passo_inicio_subida, filho, filho, prio, prio);
     while (filho > 0) {
         const int pai = (filho - 1) / 2;
-        if (fp->dados[pai].prio > prio) {
+        if (COMPARA(fp->dados[pai].prio > prio)) {
             PASSO(fp, passo_fica_sob_pai, filho, pai, prio, fp->dados[pai].prio);
             break;
         }
@@ -84,11 +93,11 @@ static SEMPRE_EM_LINHA int promoverElemento(FilaPrio *fp, int filho, int prio) {
 // walk is over. Returns whether it goes on.
 static SEMPRE_EM_LINHA bool desceUmNivel(FilaPrio *fp, int &pai, int prio, int pa, int pb) {
     const int a = 2 * pai + 1;
+    const bool direita = COMPARA(pb > pa);
     PASSO(fp, passo_escolhe_filho, a, a + 1, pa, pb);
-    const bool direita = pb > pa;
     const int filho = a + direita;
     const int maior = direita ? pb : pa;
-    if (prio >= maior) {
+    if (COMPARA(prio >= maior)) {
         PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, maior);
         return false;
     }
@@ -102,7 +111,7 @@ static SEMPRE_EM_LINHA bool desceUmNivel(FilaPrio *fp, int &pai, int prio, int p
 // priority is > prio, so an entry equal to its child stays above it.
 // Returns where the entry of priority prio belongs.
 static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
-    PASSO(fp, passo_inicio_descida, pai, pai, prio, prio);
+    PASSO_AQUI(fp, passo_inicio_descida, pai, pai, prio, prio);
     const paciente *d = fp->dados;
     const int qtd = fp->qtd;
     // The first level alone: on ties the walk stops there, and reads no more.
@@ -125,7 +134,7 @@ static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
             if (!desceUmNivel(fp, pai, prio, d[filho].prio, d[filho + 1].prio)) break;
         } else {
             // A lone left child, at the end of the array.
-            if (prio >= d[filho].prio) {
+            if (COMPARA(prio >= d[filho].prio)) {
                 PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, d[filho].prio);
                 break;
             }
@@ -143,7 +152,7 @@ static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
 // move it, since the hole's subtree is no larger than its old entry.
 static SEMPRE_EM_LINHA void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
     int onde;
-    if (k > 0 && fp->dados[(k - 1) / 2].prio <= temp.prio) {
+    if (k > 0 && COMPARA(fp->dados[(k - 1) / 2].prio <= temp.prio)) {
         onde = promoverElemento(fp, k, temp.prio);
     } else {
         if (k > 0)

@@ -8,7 +8,9 @@
 
 #include "FilaPrioridadeHeap.h"
 
-// a and b are positions, prio_a and prio_b the priorities compared.
+// a and b are positions, prio_a and prio_b the priorities compared; each
+// report also carries a line of FilaPrioridadeHeap.cpp, the one that made
+// its comparison, or for a start the one where the walk starts.
 enum PassoDaFila {
     passo_inicio_subida = 1,    // the hole at a, for an entry of priority prio_a
     passo_sobe = 2,             // prio_b <= prio_a: the parent at b comes down to a
@@ -19,6 +21,7 @@ enum PassoDaFila {
     passo_fica_sobre_filho = 7  // prio_a >= prio_b: the entry stays above its child b
 };
 
-extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b);
+extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b,
+                               int linha);
 
 #endif

@@ -1585,6 +1585,9 @@ class Turma(Base):
         """During Play no region changes at each move: the change is
         announced when it ends."""
         self.relogio_falso()
+        # The words of the moves alone: with the source folded, its lines
+        # are not read out with them.
+        self.js("document.getElementById('fonte').open = false")
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
                     "insere 7 G", "insere 8 H")
         self.js("""window.anuncios = [];
@@ -1967,7 +1970,499 @@ class Captura(Base):
         clica("passo")
         self.js("document.getElementById('passos').scrollIntoView()")
         NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_telefone.png"))
+        # The source beside the tree, one move into a removal.
+        tela(1280, 900)
+        self.setUp()
+        self.js("""for (const [p, n] of arguments[0]) fila.comando('insere ' + p + ' ' + n)""",
+                [[9, "Ana"], [7, "Bruno"], [8, "Caio"], [3, "Dora"], [5, "Ilse"], [6, "Yaz"], [2, "Tuvek"],
+                 [4, "Oprun"]])
+        self.digita("retira")
+        clica("passo")
+        self.quadro()
+        self.js("document.getElementById('titulo-arvore').scrollIntoView()")
+        NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_fonte.png"))
         tela_normal()
+
+
+# The module's source beside the tree. The reports' kinds, the module's
+# text, its operations and the console's commands are read from the files
+# themselves, as the page reads its source from the file it was built with.
+import random  # noqa: E402
+import shutil  # noqa: E402
+import subprocess  # noqa: E402
+import tempfile  # noqa: E402
+
+RAIZ = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def do_projeto(*partes):
+    with open(os.path.join(RAIZ, *partes), encoding="utf-8") as f:
+        return f.read()
+
+
+FONTE = do_projeto("src", "FilaPrioridadeHeap.cpp")
+LINHAS_DA_FONTE = FONTE.split("\n")
+TIPO = {nome: int(valor) for nome, valor in re.findall(r"\bpasso_(\w+) = (\d+)", do_projeto("src", "passos.h"))}
+INICIOS = (TIPO["inicio_subida"], TIPO["inicio_descida"])
+
+
+def funcoes_da_fonte():
+    """[name, first line, last line] of each function defined in the
+    module, each on a line of its own that opens its body, up to the line
+    that closes it at the start of a line (or the same line)."""
+    funcoes = []
+    for n, linha in enumerate(LINHAS_DA_FONTE, 1):
+        m = re.match(r"^(?!static_assert)[A-Za-z][^;(]*\b(\w+)\(.*\)\s*(?:const\s*)?\{", linha)
+        if m:
+            fim = n if linha.rstrip().endswith("}") else LINHAS_DA_FONTE.index("}", n) + 1
+            funcoes.append([m.group(1), n, fim])
+    return funcoes
+
+
+FUNCOES = funcoes_da_fonte()
+
+
+def funcao_da_linha(linha):
+    return next(nome for nome, inicio, fim in FUNCOES if inicio <= linha <= fim)
+
+
+def operacao_do_comando(verbo):
+    """The module's operation that changes the queue which the console's
+    command verbo calls: of those its function calls, the one whose queue
+    the header does not take as const."""
+    corpo = re.search(r"^Resultado " + verbo + r"\(.*?^\}", do_projeto("console", "comandos.cpp"), re.S | re.M)
+    mudam = set(re.findall(r"^FILAPRIO_API int (\w+)\(FilaPrio \*fp", do_projeto("include", "FilaPrioridadeHeap.h"),
+                           re.M))
+    [operacao] = [n for n in re.findall(r"\b(\w+_FilaPrio)\(", corpo.group(0)) if n in mudam]
+    return operacao
+
+
+def comparacao_na_linha(texto):
+    """The comparison COMPARA marks on a line, as (left, operator, right)."""
+    inicio = texto.index("COMPARA(") + len("COMPARA(")
+    nivel, fim = 1, inicio
+    while nivel:
+        nivel += {"(": 1, ")": -1}.get(texto[fim], 0)
+        fim += 1
+    esquerda, operador, direita = re.fullmatch(r"(.+?)\s+(<=|>=|<|>)\s+(.+)", texto[inicio:fim - 1]).groups()
+    return esquerda, operador, direita
+
+
+# The operator with its two sides swapped.
+TROCADO = {"<": ">", ">": "<", "<=": ">=", ">=": "<="}
+# Where each kind of report is made.
+LUGARES = {"inicio_subida": {"promoverElemento"}, "sobe": {"promoverElemento"},
+           "fica_sob_pai": {"promoverElemento", "recolocaElemento"}, "inicio_descida": {"rebaixarElemento"},
+           "escolhe_filho": {"desceUmNivel"}, "desce": {"desceUmNivel", "rebaixarElemento"},
+           "fica_sobre_filho": {"desceUmNivel", "rebaixarElemento"}}
+
+
+def valores_do_relato(tipo, a, b, prio_a, prio_b):
+    """The values the page shows beside a report's line."""
+    if tipo in INICIOS:
+        return f"hole [{a}], priority {prio_a}"
+    if tipo in (TIPO["sobe"], TIPO["fica_sob_pai"]):
+        return f"hole [{a}], parent [{b}]: priority {prio_a}, the parent's {prio_b}"
+    if tipo == TIPO["escolhe_filho"]:
+        return f"children [{a}] and [{b}]: priorities {prio_a} and {prio_b}"
+    return f"hole [{a}], child [{b}]: priority {prio_a}, the child's {prio_b}"
+
+
+def estados_dos_relatos(relatos):
+    """The reports of each state a change is shown in, Step by Step: a
+    rise or a sink begins a state, and a choice between two children is
+    told with the comparison after it."""
+    estados = [[]]
+    pendentes = []
+    for relato in relatos:
+        if relato[0] == TIPO["escolhe_filho"]:
+            pendentes.append(relato)
+            continue
+        if relato[0] in (TIPO["sobe"], TIPO["desce"]):
+            estados.append([])
+        estados[-1] += pendentes + [relato]
+        pendentes = []
+    return estados
+
+
+# The lit lines of the source as shown: [line, its text, the values beside
+# it, the function it is shown in]; the functions shown; and how many lines
+# not lit have values or are marked as the step's.
+ACESAS = """return [[...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].map(e =>
+    [Number(e.dataset.linha), e.querySelector('code').textContent,
+     [...e.querySelectorAll('.valores span')].map(s => s.textContent), e.closest('.funcao').dataset.funcao]),
+  [...document.querySelectorAll('#fonte-codigo .funcao')].map(f => f.dataset.funcao),
+  document.querySelectorAll('#fonte-codigo .linha-fonte:not(.acesa) .valores span, ' +
+                            '#fonte-codigo .linha-fonte:not(.acesa)[aria-current]').length]"""
+
+
+def comandos_ao_acaso(semente, n):
+    """Commands that move the queue, with few names and priorities, so that
+    ties and identical entries come often, and some refused."""
+    sorte = random.Random(semente)
+    nomes = ["Ana", "Bia", "Caio", "Duda", "Eva", "Fabio"]
+    linhas = []
+    for _ in range(n):
+        x = sorte.random()
+        if x < 0.5:
+            linha = f"insere {sorte.randint(0, 5)} {sorte.choice(nomes)}"
+        elif x < 0.65:
+            linha = "retira"
+        elif x < 0.85:
+            linha = f"altera {sorte.randint(0, 5)} {sorte.choice(nomes)}"
+        else:
+            linha = f"remove {sorte.choice(nomes)}"
+        # Blanks before and after the command, which the console allows.
+        linhas.append(sorte.choice(["", "", "", " ", "\t "]) + linha + sorte.choice(["", "", " \t"]))
+    return linhas
+
+
+class FonteAoLado(Base):
+    """Beside the tree, the module's own source: the operation a command
+    called and the moves it went through, with each step's lines lit, the
+    values of its reports beside them."""
+
+    def acesas(self):
+        return self.js(ACESAS)
+
+    def confere_relato(self, relato):
+        """The line a report carries is the module's line that made it: for
+        a start, the first of its move's body; else the line of the
+        comparison it tells of, of the two priorities it compared."""
+        tipo, a, b, prio_a, prio_b, linha = relato
+        nome = next(n for n, v in TIPO.items() if v == tipo)
+        texto = LINHAS_DA_FONTE[linha - 1]
+        funcao = funcao_da_linha(linha)
+        self.assertIn(funcao, LUGARES[nome], (relato, texto))
+        if tipo in INICIOS:
+            self.assertEqual(linha, next(i for n, i, _ in FUNCOES if n == funcao) + 1, (relato, texto))
+            self.assertIn(f"passo_{nome}", texto)
+            return
+        esquerda, operador, direita = comparacao_na_linha(texto)
+        # The moving entry's priority on one side, or for a choice the left
+        # child's, so that the comparison reads as the other's against it.
+        proprio = "pa" if tipo == TIPO["escolhe_filho"] else "prio"
+        if re.fullmatch(r"(?:\w+\.)?" + proprio, esquerda):
+            esquerda, operador, direita = direita, TROCADO[operador], esquerda
+        self.assertRegex(direita, r"^(?:\w+\.)?" + proprio + "$", (relato, texto))
+        # "Strictly larger than it", or its opposite: what each report tells.
+        self.assertIn(operador, (">", "<="), (relato, texto))
+        if tipo != TIPO["escolhe_filho"]:
+            maior = prio_b > prio_a
+            self.assertEqual(maior, tipo in (TIPO["fica_sob_pai"], TIPO["desce"]), relato)
+
+    def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
+        """The page knows, for every command of the console that changes
+        the queue, the module's operation it calls."""
+        comandos = re.findall(r'\{"(\w+)", Argumentos::\w+, muda,', do_projeto("console", "comandos.cpp"))
+        self.assertIn("insere", comandos)
+        self.assertEqual(self.js("return OPERACAO_DO_COMANDO"), {c: operacao_do_comando(c) for c in comandos})
+
+    def test_a_fonte_e_o_arquivo_e_as_suas_funcoes(self):
+        self.assertEqual(self.js("return document.getElementById('fonte-do-modulo').content.textContent"), FONTE)
+        self.assertEqual(self.js("return fila.funcoes()"), FUNCOES)
+        nomes = [n for n, _, _ in FUNCOES]
+        for operacao in re.findall(r"^FILAPRIO_API \w+ \*?(\w+)\(", do_projeto("include", "FilaPrioridadeHeap.h"), re.M):
+            self.assertIn(operacao, nomes)
+        for movimento in ("promoverElemento", "rebaixarElemento", "desceUmNivel", "recolocaElemento"):
+            self.assertIn(movimento, nomes)
+        # Nothing is lit while no change is shown, and the box says so; empty,
+        # it is out of the Tab order.
+        self.assertEqual(self.acesas(), [[], [], 0])
+        self.assertIn("No change is shown", self.texto("fonte-cadeia"))
+        self.assertEqual(self.js("return document.getElementById('fonte-codigo').tabIndex"), -1)
+        self.digita("insere 1 A")
+        self.assertEqual(self.js("return document.getElementById('fonte-codigo').tabIndex"), 0)
+
+    # Texts the module could come to hold, and the functions found in them:
+    # [name, first line, last line, the names it calls].
+    TEXTOS = [
+        ("braces and names in comments, literals and directives",
+         '// f(void) {\n/* g() {\n} */\n#define H(x) { \\\n  x(); }\nint f(int a) {\n'
+         '    const char *s = "}{ k(";\n    char c = \'}\', d = \'\\\'\';\n    return m(a, "\\"}");\n}\n',
+         [["f", 6, 10, ["m"]]]),
+        ("a record, a declaration, a template and a function on one line",
+         'struct p {\n    int q(int);\n};\nstatic_assert(sizeof(p) > 0, "x");\nint g(int);\n'
+         'template <int n>\nstatic int h(int a) {\n    if (a) return g(a);\n    return h<n>(a);\n}\n'
+         'void k(p *x) { delete x; }\n',
+         [["h", 7, 10, ["g"]], ["k", 11, 11, []]]),
+    ]
+
+    def test_as_funcoes_achadas_no_texto(self):
+        for nome, texto, funcoes in self.TEXTOS:
+            with self.subTest(nome):
+                achadas = self.js("""return funcoesDoTexto(arguments[0]).map(f =>
+                    [f.nome, f.inicio, f.fim, f.chamadas.map(c => c.nome).filter(n => !['if', 'return'].includes(n))])""",
+                                  texto)
+                self.assertEqual(achadas, funcoes)
+
+    def test_a_linha_acesa_de_cada_relato(self):
+        """On random commands with ties: each report's line holds the
+        comparison it tells of, and each state of each change lights the
+        lines of its reports, in the operation's functions, with the
+        reports' values beside them."""
+        vistos = set()
+        for semente in (30, 31):
+            with self.subTest(semente=semente):
+                self.setUp()
+                feitos = self.js("""const p = fila.pagina, feitos = [];
+                    for (const linha of arguments[0]) {
+                      p.comando(linha);
+                      const estados = [], n = Math.max(1, p.passos.length);
+                      for (let e = 0; e < n; e++) {
+                        if (e > 0) document.getElementById('passo').click();
+                        estados.push(new Function(arguments[1])());
+                      }
+                      feitos.push([linha, fila.relatos(), p.passos.length > 1 || p.palavras.length > 0, estados,
+                                   document.getElementById('fonte-cadeia').textContent]);
+                    }
+                    return feitos;""", comandos_ao_acaso(semente, 250), ACESAS)
+                for linha, relatos, mudou, estados, cadeia in feitos:
+                    for relato in relatos:
+                        self.confere_relato(relato)
+                        vistos.add((relato[0], funcao_da_linha(relato[5])))
+                    if not relatos or not mudou:
+                        self.assertEqual(estados, [[[], [], 0]], linha)
+                        continue
+                    esperados = estados_dos_relatos(relatos)
+                    self.assertEqual(len(estados), len(esperados), linha)
+                    operacao = operacao_do_comando(linha.split()[0])
+                    for (acesas, mostradas, sobras), seus in zip(estados, esperados):
+                        self.assertEqual(sobras, 0, linha)
+                        por_linha = {}
+                        for r in seus:
+                            por_linha.setdefault(r[5], []).append(valores_do_relato(*r[:5]))
+                        self.assertEqual({n: v for n, _, v, _ in acesas}, por_linha, (linha, relatos))
+                        for n, texto, _, funcao in acesas:
+                            self.assertEqual((texto, funcao), (LINHAS_DA_FONTE[n - 1], funcao_da_linha(n)))
+                        # The operation first, then each function it calls on
+                        # the way to the lines lit.
+                        self.assertEqual(mostradas[0], operacao, linha)
+                        self.assertEqual(len(set(mostradas)), len(mostradas), mostradas)
+                        self.assertEqual(cadeia, " → ".join(mostradas))
+                        corpos = {n: "\n".join(LINHAS_DA_FONTE[i - 1:f]) for n, i, f in FUNCOES}
+                        for k, funcao in enumerate(mostradas[1:], 1):
+                            self.assertTrue(any(re.search(r"\b" + funcao + r"\(", corpos[antes])
+                                                for antes in mostradas[:k]), (funcao, mostradas))
+                        self.assertTrue({funcao_da_linha(r[5]) for r in relatos} <= set(mostradas))
+        # Every place a report is made, the random commands went through.
+        self.assertEqual(vistos, {(TIPO[n], f) for n, lugares in LUGARES.items() for f in lugares})
+
+    def test_a_linha_segue_passo_toca_a_velocidade_e_volta(self):
+        self.js(RELOGIO_FALSO)
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
+                    "insere 7 G", "insere 8 H")
+        estados = estados_dos_relatos(self.js("return fila.relatos()"))
+        self.assertEqual(len(estados), 4)
+
+        def esperado(e):
+            return [[r[5], [valores_do_relato(*r[:5])]] for r in estados[e]]
+
+        def visto():
+            return [[n, v] for n, _, v, _ in self.acesas()[0]]
+
+        # Each state's own lines: its reports' values, which change from
+        # state to state even where the line stays. A step moves the light:
+        # the lines shown stay the same elements.
+        self.assertEqual(visto(), esperado(0))
+        self.js("document.querySelector('#fonte-codigo .linha-fonte').marca = 1")
+        clica("passo")
+        self.assertEqual(visto(), esperado(1))
+        self.assertEqual(self.js("return document.querySelector('#fonte-codigo .linha-fonte').marca"), 1)
+        self.js("document.getElementById('velocidade').value = 10")
+        clica("toca")
+        self.assertEqual((self.js("return pendentes()"), visto()), ([100], esperado(1)))
+        self.js("tique()")
+        self.assertEqual(visto(), esperado(2))
+        # A new speed: the next move waits for it, and the light with it.
+        self.js("""const v = document.getElementById('velocidade'); v.value = 1;
+                   v.dispatchEvent(new Event('input'));""")
+        self.assertEqual((self.js("return pendentes()"), visto()), ([1000], esperado(2)))
+        self.js("tique()")
+        self.assertEqual(visto(), esperado(3))
+        # Back and Forward show states, not moves: nothing is lit.
+        clica("volta")
+        self.assertEqual(self.acesas(), [[], [], 0])
+        clica("avanca")
+        self.assertEqual(self.acesas(), [[], [], 0])
+        # A change that makes no move lights its one state.
+        self.digita("insere 0 I")
+        self.assertEqual(visto(), [[r[5], [valores_do_relato(*r[:5])]] for r in self.js("return fila.relatos()")])
+        # A line that changes nothing leaves no light.
+        self.digita("lista")
+        self.assertEqual(self.acesas(), [[], [], 0])
+
+    def test_a_linha_acesa_fica_a_vista_na_caixa(self):
+        """Down a long walk, each lit line is scrolled into the source's box."""
+        tela(1280, 600)
+        enche(60)
+        self.js("document.getElementById('fonte').scrollIntoView(); fila.comando('retira')")
+        fora, rolagens, antes = [], [], 0
+        while True:
+            self.quadro()
+            f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
+                  c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
+                return [acesas.filter(e => { const r = e.getBoundingClientRect();
+                          return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
+                        caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
+                        acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
+            fora += f
+            # Where the box scrolled to them, the first lit line is a third
+            # of the way down it.
+            if rolagem != antes and 0 < rolagem < maximo:
+                rolagens.append(round(desvio))
+            antes = rolagem
+            if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                break
+            self.js("document.getElementById('passo').click()")
+        self.assertGreater(self.js("return document.getElementById('fonte-codigo').scrollTop"), 0)
+        self.assertEqual(fora, [])
+        self.assertNotEqual(rolagens, [])
+        self.assertTrue(all(abs(d) <= 2 for d in rolagens), rolagens)
+        # The box scrolled by hand stays where it was while the light does
+        # not move, through a new layout of the window.
+        self.js("document.getElementById('fonte-codigo').scrollTop = 0")
+        tela(1280, 700)
+        self.quadro()
+        self.js("fila.pagina.mostra()")
+        self.quadro()
+        self.assertEqual(self.js("return document.getElementById('fonte-codigo').scrollTop"), 0)
+        tela_normal()
+
+    def test_o_leitor_de_tela_ouve_a_linha_e_os_valores(self):
+        self.digita("insere 1 A", "insere 2 B", "insere 3 C")
+        clica("pula")
+        [sobe] = [r for r in self.js("return fila.relatos()") if r[0] == TIPO["sobe"]]
+        linha = sobe[5]
+        self.assertEqual(self.texto("anuncio"),
+                         "Move 1 of 1. It rises past its parent [0] B: 2 < 3. It is at the root. "
+                         f"Line {linha}, in promoverElemento: {LINHAS_DA_FONTE[linha - 1].strip()} "
+                         f"({valores_do_relato(*sobe[:5])}).")
+        self.assertEqual(self.js("return [...document.querySelectorAll('[aria-live], [role=status]')].map(e => e.id)"),
+                         ["anuncio"])
+        self.assertEqual(self.js("return document.querySelector('.linha-fonte.acesa').getAttribute('aria-current')"),
+                         "step")
+        # Folded, the source is not read out.
+        self.js("document.getElementById('fonte').open = false")
+        self.digita("insere 4 D")
+        clica("pula")
+        self.assertEqual(self.texto("anuncio"), "Move 2 of 2. It rises past its parent [0] C: 3 < 4. It is at the root.")
+
+    def test_no_telefone_a_fonte_dobra_sob_a_arvore(self):
+        tela(375, 812)
+        self.setUp()
+        enche(7)
+        self.digita("retira")
+        clica("passo")
+        lugar = """const f = document.getElementById('fonte'), c = document.getElementById('caixa-arvore');
+            return [f.open, f.getBoundingClientRect().top >= c.getBoundingClientRect().bottom,
+                    document.documentElement.scrollWidth - document.documentElement.clientWidth]"""
+        self.assertEqual(self.js(lugar), [False, True, 0])
+        self.js("document.querySelector('#fonte summary').click()")
+        self.assertEqual(self.js(lugar), [True, True, 0])
+        self.assertNotEqual(self.acesas()[0], [])
+        # Opened down a long walk, the box shows the lit lines.
+        tela(375, 812)
+        self.setUp()
+        enche(60)
+        self.digita("retira")
+        clica("passo")
+        clica("passo")
+        self.js("document.querySelector('#fonte summary').click()")
+        self.quadro()
+        self.assertEqual(self.js("""const c = document.getElementById('fonte-codigo').getBoundingClientRect();
+            return [...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].filter(e => {
+              const r = e.getBoundingClientRect(); return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).length"""), 0)
+        tela_normal()
+
+    def test_a_fonte_ao_lado_da_arvore_onde_ela_deixa_lugar(self):
+        """Open, the source is beside the tree while the tree leaves it room,
+        and under it when the tree needs the width, which the tree then has
+        whole, with the overview still beside it; folded, it is under it."""
+        casos = [
+            # (screen, entries, folded, the source beside the tree, the tree scrolls, the overview shown)
+            ((1280, 960), 7, False, True, False, False),
+            ((1280, 960), 31, False, False, True, True),
+            ((1920, 1080), 31, False, False, False, False),
+            ((1280, 960), 7, True, False, False, False),
+        ]
+        for (largura, altura), n, dobrada, ao_lado, rola, visao in casos:
+            with self.subTest(tela=largura, entradas=n, dobrada=dobrada):
+                tela(largura, altura)
+                self.setUp()
+                if dobrada:
+                    self.js("document.getElementById('fonte').open = false")
+                # The names of the projector's class.
+                self.js("""const nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno",
+                                       "Caio", "Dora"];
+                    for (let i = 0; i <= arguments[0]; i++)
+                      fila.comando('insere ' + (i * 7) % 23 + ' ' + nomes[i % 10] + (i >= 10 ? i : ''));""", n)
+                self.digita("retira")
+                self.quadro()
+                self.assertEqual(self.js("""const f = document.getElementById('fonte').getBoundingClientRect(),
+                        caixa = document.getElementById('caixa-arvore'), c = caixa.getBoundingClientRect(),
+                        v = document.getElementById('visao').getBoundingClientRect();
+                    return [f.left >= c.right && f.top < c.bottom, f.top >= c.bottom,
+                            caixa.scrollWidth > caixa.clientWidth, v.width > 0,
+                            v.width === 0 || v.left >= c.right && v.top < c.bottom]"""),
+                                 [ao_lado, not ao_lado, rola, visao, True])
+                tela_normal()
+
+    def test_axe_com_a_fonte_a_mostra(self):
+        with open(AXE, encoding="utf-8") as f:
+            axe = f.read()
+        for nome_tela, largura, altura in [("1280x960", 1280, 960), ("375x812", 375, 812)]:
+            for nome_esquema in ("light", "dark"):
+                with self.subTest(f"{nome_tela}, {nome_esquema}"):
+                    tela(largura, altura)
+                    self.setUp()
+                    esquema(nome_esquema)
+                    self.js("document.getElementById('fonte').open = true")
+                    enche(12)
+                    self.digita("retira")
+                    clica("passo")
+                    self.assertNotEqual(self.acesas()[0], [])
+                    self.js(axe)
+                    violacoes = NAVEGADOR.execute_async_script("""
+                        const feito = arguments[arguments.length - 1];
+                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+                    self.assertEqual(violacoes, [])
+                    tela_normal()
+
+    def test_a_fonte_entra_na_pagina_sem_poder_fechar_nem_rodar(self):
+        """The source goes into the page as text: one that tries to close
+        its element, open a script or look like the page's marks is shown
+        as it is, runs nothing, and leaves the policy's hashes right."""
+        hostil = ("int x = a < b && c > d; // &amp; &lt;\n</template><script>document.body.dataset.hostil = 1"
+                  "</script>\n<img src=x onerror=\"document.body.dataset.hostil = 2\">/*== fonte ==*/"
+                  "/*== pagina ==*/ /*== modulo ==*/ /*== hashes ==*/ <!-- \n]]> ${x} \\ ;\n")
+        with tempfile.TemporaryDirectory() as pasta:
+            arquivos = {"modulo.js": "function criaModulo() {}", "script.js": "document.body.dataset.pronta = '1';",
+                        "fonte.cpp": hostil}
+            for nome, texto in arquivos.items():
+                with open(os.path.join(pasta, nome), "w", encoding="utf-8") as f:
+                    f.write(texto)
+            pagina = os.path.join(pasta, "pagina.html")
+            comando = [shutil.which("cmake"), "-DMODELO=" + os.path.join(RAIZ, "web", "pagina.html"),
+                       "-DMODULO=" + os.path.join(pasta, "modulo.js"), "-DSCRIPTS=" + os.path.join(pasta, "script.js"),
+                       "-DFONTE=" + os.path.join(pasta, "fonte.cpp"), "-DSAIDA=" + pagina,
+                       "-P", os.path.join(RAIZ, "web", "junta.cmake")]
+            subprocess.run(comando, check=True)
+            NAVEGADOR.get("file://" + pagina)
+            WebDriverWait(NAVEGADOR, PRAZO).until(
+                lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+            self.assertEqual(self.js("""return [document.getElementById('fonte-do-modulo').content.textContent,
+                document.body.dataset.hostil || '', document.scripts.length,
+                document.getElementById('fonte-do-modulo').content.children.length]"""), [hostil, "", 2, 0])
+            # A script that held the template's place would be given the
+            # source: the page is not written.
+            with open(os.path.join(pasta, "script.js"), "a", encoding="utf-8") as f:
+                f.write('const t = `<template id="fonte-do-modulo">/*== fonte ==*/</template>`;')
+            os.remove(pagina)
+            feito = subprocess.run(comando, capture_output=True, text=True)
+            self.assertNotEqual(feito.returncode, 0)
+            self.assertFalse(os.path.exists(pagina))
 
 if __name__ == "__main__":
     unittest.main()

@@ -19,10 +19,11 @@
 
 namespace {
 
-// One report of a heap move, as the module gives it; all ints, for the
-// page's script to read as one array.
+// One report of a heap move, as the module gives it, with the line of the
+// module's source that made it; all ints, for the page's script to read as
+// one array.
 struct Passo {
-    int tipo, a, b, prio_a, prio_b;
+    int tipo, a, b, prio_a, prio_b, linha;
 };
 
 // The longest walk in 100 entries makes 14 reports (a parent compared, a
@@ -58,10 +59,10 @@ extern "C" {
 
 // The module's report of one step, kept when it is the console's queue
 // that moves: the calling order moves a copy of its own.
-void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b) {
+void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b, int linha) {
     if (console == nullptr || fp != console->triagem.fila()) return;
     if (console->total_passos < maximo_de_passos)
-        console->passos[console->total_passos] = {tipo, a, b, prio_a, prio_b};
+        console->passos[console->total_passos] = {tipo, a, b, prio_a, prio_b, linha};
     console->total_passos++;
 }
 
@@ -106,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE int pagina_tamanho_erros() {
 }
 EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
 
-// The steps of the last run, five ints each; more than maximo_de_passos
+// The steps of the last run, six ints each; more than maximo_de_passos
 // means that some were not kept.
 EMSCRIPTEN_KEEPALIVE const Passo *pagina_passos() { return console->passos; }
 EMSCRIPTEN_KEEPALIVE int pagina_total_passos() { return console->total_passos; }

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Puts the compiled module and the page's script, its files joined in the
 # order given, into the page, and the hashes of the two inline scripts
-# into its content security policy:
-#   cmake -DMODELO=pagina.html -DMODULO=fila_web.js -DSCRIPTS=a.js,b.js -DSAIDA=fila.html -P junta.cmake
+# into its content security policy; and the module's source, which the
+# page shows, as the text of an inert element:
+#   cmake -DMODELO=pagina.html -DMODULO=fila_web.js -DSCRIPTS=a.js,b.js -DFONTE=FilaPrioridadeHeap.cpp
+#         -DSAIDA=fila.html -P junta.cmake
 cmake_minimum_required(VERSION 3.21)
 
 # The base64 of the bytes that hex spells, as a policy writes a hash.
@@ -59,4 +61,18 @@ endif()
 string(REPLACE "/*== hashes ==*/" "${hashes}" pagina "${pagina}")
 string(REPLACE "/*== modulo ==*/" "${modulo}" pagina "${pagina}")
 string(REPLACE "/*== pagina ==*/" "${script}" pagina "${pagina}")
+# The source goes in last, where the template alone marks its place, so
+# that no text of it is taken for a mark; escaped, it can neither end its
+# element nor begin another, and it is no script, which the policy would
+# have to name.
+file(READ ${FONTE} fonte)
+string(REPLACE "&" "&amp;" fonte "${fonte}")
+string(REPLACE "<" "&lt;" fonte "${fonte}")
+set(marca "<template id=\"fonte-do-modulo\">/*== fonte ==*/</template>")
+string(FIND "${pagina}" "${marca}" lugar)
+string(FIND "${pagina}" "${marca}" ultimo REVERSE)
+if(lugar EQUAL -1 OR NOT lugar EQUAL ultimo)
+  message(FATAL_ERROR "the page must hold the source's template once, and its script no mark of it")
+endif()
+string(REPLACE "${marca}" "<template id=\"fonte-do-modulo\">${fonte}</template>" pagina "${pagina}")
 file(WRITE ${SAIDA} "${pagina}")

@@ -55,9 +55,9 @@ class Console {
     const total = m._pagina_total_passos();
     const inicio = m._pagina_passos() >> 2, passos = [];
     for (let i = 0; i < Math.min(total, MAXIMO_DE_PASSOS); i++) {
-      const [tipo, a, b, prioA, prioB] =
+      const [tipo, a, b, prioA, prioB, linha] =
         m.HEAP32.subarray(inicio + CAMPOS_DO_PASSO * i, inicio + CAMPOS_DO_PASSO * (i + 1));
-      passos.push({ tipo, a, b, prioA, prioB });
+      passos.push({ tipo, a, b, prioA, prioB, linha });
     }
     return {
       saida: this.bytes(m._pagina_saida(), m._pagina_tamanho_saida()),
@@ -502,6 +502,7 @@ class Pagina {
     this.modo = "";
     this.depois = [];
     this.$ = (id) => document.getElementById(id);
+    this.fonte = new Fonte();
     this.liga();
     this.falaVelocidade();
     this.retoma();
@@ -932,6 +933,7 @@ class Pagina {
     const estados = anima ? estadosDosPassos(antes, depois, feito.passos) : null;
     this.passos = estados && estados.length > 1 ? estados : [];
     this.ultimosPassos = feito.passos;
+    this.linhaDosPassos = texto;
     this.palavras = estados ? estados[estados.length - 1].palavras : [];
     this.passo = 0;
     this.paraRelogio();
@@ -973,7 +975,7 @@ class Pagina {
     this.mostra();
     if (!this.emRoteiro() && (!tocando || fim)) {
       this.$("anuncio").textContent = `Move ${this.passo} of ${this.passos.length - 1}. ` +
-        textoDe(this.passos[this.passo].palavras);
+        textoDe(this.passos[this.passo].palavras) + this.fonte.falado();
     }
   }
 
@@ -1086,6 +1088,7 @@ class Pagina {
     $("resto").disabled = !this.emRoteiro() || this.modo === "corrido";
     $("onde").textContent = moves ? `move ${this.passo} of ${this.passos.length - 1}` : "";
     poe($("porque"), palavras);
+    this.fonte.mostra(this);
     $("volta").disabled = this.atual === 0;
     $("avanca").disabled = this.atual === this.historia.length;
     $("estado").textContent = `state ${this.atual} of ${this.historia.length}`;
@@ -1113,6 +1116,8 @@ class Pagina {
       passos: () => this.passos.map((s) => s.array.map((e) => [e.prio, e.nome])),
       palavras: () => this.passos.map((s) => textoDe(s.palavras)),
       passosDoModulo: () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB]),
+      relatos: () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB, p.linha]),
+      funcoes: () => this.fonte.funcoes.map((f) => [f.nome, f.inicio, f.fim]),
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },
       temReserva: () => Boolean(this.reserva),

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// The module's own source beside the tree: the operation a command called
+// and the moves it went through, as src/FilaPrioridadeHeap.cpp has them,
+// with the lines of the step shown lit and the step's values beside them.
+// The text is the file itself, put into the page when it is built
+// (web/junta.cmake); each report of the module names the line that made
+// it, so nothing here knows a line number of its own.
+
+// The operation of the module each command that moves the queue calls, as
+// the console's commands (console/comandos.cpp) call them.
+const OPERACAO_DO_COMANDO = {
+  insere: "insere_FilaPrio",
+  retira: "retira_FilaPrio",
+  altera: "alteraPrioridade_FilaPrio",
+  remove: "removePaciente_FilaPrio",
+};
+
+// The functions defined in a C++ text, in their order: each one's name,
+// the lines it runs from and to (counted from 1), and the functions it
+// calls, with the line of each call. Comments, literals and preprocessor
+// lines are passed over, so that no brace or name in them counts.
+const NOME = /[A-Za-z_]\w*/y;
+function funcoesDoTexto(texto) {
+  const funcoes = [];
+  let linha = 1, nivel = 0, parenteses = 0, i = 0;
+  let inicioDaLinha = true, anterior = null, candidato = null, aberta = null;
+  const pula = (fim) => {
+    for (let j = i; j < fim; j++) if (texto[j] === "\n") linha++;
+    i = fim;
+  };
+  while (i < texto.length) {
+    const c = texto[i];
+    if (c === "\n") {
+      linha++;
+      i++;
+      inicioDaLinha = true;
+      continue;
+    }
+    if (c === " " || c === "\t" || c === "\r") {
+      i++;
+      continue;
+    }
+    if (inicioDaLinha && c === "#") {
+      // A directive ends at the end of its line, unless a backslash goes on.
+      let fim = i;
+      while (fim < texto.length && (texto[fim] !== "\n" || texto[fim - 1] === "\\")) fim++;
+      pula(fim);
+      continue;
+    }
+    inicioDaLinha = false;
+    if (texto.startsWith("//", i)) {
+      const fim = texto.indexOf("\n", i);
+      pula(fim < 0 ? texto.length : fim);
+      continue;
+    }
+    if (texto.startsWith("/*", i)) {
+      const fim = texto.indexOf("*/", i + 2);
+      pula(fim < 0 ? texto.length : fim + 2);
+      continue;
+    }
+    if (c === '"' || c === "'") {
+      let fim = i + 1;
+      while (fim < texto.length && texto[fim] !== c) fim += texto[fim] === "\\" ? 2 : 1;
+      pula(fim + 1);
+      continue;
+    }
+    NOME.lastIndex = i;
+    const nome = NOME.exec(texto);
+    const token = nome ? nome[0] : c;
+    i += token.length;
+    if (nome) {
+      anterior = { token, linha, nome: true };
+      continue;
+    }
+    if (token === "(") {
+      if (aberta && anterior && anterior.nome) aberta.chamadas.push({ nome: anterior.token, linha });
+      if (nivel === 0 && parenteses === 0 && !candidato && anterior && anterior.nome) candidato = anterior;
+      parenteses++;
+    } else if (token === ")") {
+      parenteses--;
+    } else if (token === ";" && nivel === 0) {
+      candidato = null;
+    } else if (token === "{") {
+      // A body at the file's level right after a parameter list: a function.
+      if (nivel === 0 && candidato && anterior && anterior.token === ")") {
+        aberta = { nome: candidato.token, inicio: candidato.linha, fim: 0, chamadas: [] };
+      }
+      nivel++;
+    } else if (token === "}") {
+      nivel--;
+      if (nivel === 0) {
+        if (aberta) {
+          aberta.fim = linha;
+          funcoes.push(aberta);
+        }
+        aberta = null;
+        candidato = null;
+      }
+    }
+    anterior = { token, linha };
+  }
+  return funcoes;
+}
+
+// The values of a report, as they stand beside its line: the hole, the
+// parent or the children compared, and the two priorities.
+function valoresDoPasso(p) {
+  switch (p.tipo) {
+    case INICIO_SUBIDA:
+    case INICIO_DESCIDA:
+      return `hole [${p.a}], priority ${p.prioA}`;
+    case SOBE:
+    case FICA_SOB_PAI:
+      return `hole [${p.a}], parent [${p.b}]: priority ${p.prioA}, the parent's ${p.prioB}`;
+    case ESCOLHE_FILHO:
+      return `children [${p.a}] and [${p.b}]: priorities ${p.prioA} and ${p.prioB}`;
+    default:
+      return `hole [${p.a}], child [${p.b}]: priority ${p.prioA}, the child's ${p.prioB}`;
+  }
+}
+
+// Which of a change's states (the moves shown Step by Step) each report
+// belongs to: a rise or a sink begins a state, and the choice between two
+// children goes with the comparison it leads to, as the words of the move
+// tell them together.
+function estadosDosRelatos(passos) {
+  const estados = [];
+  let estado = 0;
+  for (const p of passos) {
+    if (p.tipo === SOBE || p.tipo === DESCE) estado++;
+    estados.push(estado);
+  }
+  for (let k = passos.length - 2; k >= 0; k--) {
+    if (passos[k].tipo === ESCOLHE_FILHO) estados[k] = estados[k + 1];
+  }
+  return estados;
+}
+
+// What is lit when no change is shown: nothing.
+const NENHUM_PASSO = [];
+
+class Fonte {
+  constructor() {
+    const $ = (id) => document.getElementById(id);
+    this.texto = $("fonte-do-modulo").content.textContent;
+    this.linhas = this.texto.split("\n");
+    this.funcoes = funcoesDoTexto(this.texto);
+    this.porNome = new Map(this.funcoes.map((f) => [f.nome, f]));
+    this.painel = $("fonte");
+    this.cadeia = $("fonte-cadeia");
+    this.codigo = $("fonte-codigo");
+    // On a phone the source folds under the tree, to be opened at will.
+    if (matchMedia("(max-width: 50rem)").matches) this.painel.open = false;
+    this.painel.addEventListener("toggle", () => this.mostraAcesa());
+    this.mostrados = null;
+    this.acesas = [];
+    this.falas = [];
+    this.marca = null;
+  }
+
+  // The function whose lines hold linha.
+  funcaoDa(linha) {
+    return this.funcoes.find((f) => f.inicio <= linha && linha <= f.fim);
+  }
+
+  // The functions to show for reports made in alvos: the operation, and
+  // every function it calls on the way to them, in the order it calls them.
+  caminho(operacao, alvos) {
+    const chegam = new Set(alvos);
+    for (let mudou = true; mudou;) {
+      mudou = false;
+      for (const f of this.funcoes) {
+        if (!chegam.has(f.nome) && f.chamadas.some((c) => chegam.has(c.nome))) {
+          chegam.add(f.nome);
+          mudou = true;
+        }
+      }
+    }
+    const ordem = [];
+    const visita = (nome) => {
+      if (!chegam.has(nome) || ordem.includes(nome)) return;
+      ordem.push(nome);
+      for (const c of this.porNome.get(nome).chamadas) visita(c.nome);
+    };
+    visita(operacao);
+    return ordem;
+  }
+
+  // The source as the page shows it: the reports of the change shown, the
+  // line that made them, and the state whose lines are lit. The blocks are
+  // written again only when the functions change; a step moves the light.
+  mostra(pagina) {
+    const mostrando = pagina.passos.length > 1 || (pagina.palavras && pagina.palavras.length > 0);
+    const passos = mostrando ? pagina.ultimosPassos : NENHUM_PASSO;
+    const estado = pagina.passos.length > 1 ? pagina.passo : 0;
+    if (this.marca && this.marca.passos === passos && this.marca.estado === estado) return;
+    this.marca = { passos, estado };
+    // The command's word, after the blanks the console allows before it.
+    const verbo = passos.length ? pagina.linhaDosPassos.replace(/^[ \t]+/, "").split(/[ \t]/)[0] : "";
+    const alvos = [...new Set(passos.map((p) => this.funcaoDa(p.linha).nome))];
+    const nomes = this.caminho(OPERACAO_DO_COMANDO[verbo], alvos);
+    if (!this.mostrados || this.mostrados.join() !== nomes.join()) this.escreve(nomes);
+    const estados = estadosDosRelatos(passos);
+    const porLinha = new Map();
+    passos.forEach((p, k) => {
+      if (estados[k] !== estado) return;
+      porLinha.set(p.linha, (porLinha.get(p.linha) || []).concat([p]));
+    });
+    for (const elemento of this.acesas) {
+      elemento.classList.remove("acesa");
+      elemento.removeAttribute("aria-current");
+      elemento.querySelector(".valores").replaceChildren();
+    }
+    this.acesas = [];
+    this.falas = [];
+    for (const [linha, relatos] of porLinha) {
+      const elemento = this.codigo.querySelector(`[data-linha="${linha}"]`);
+      elemento.classList.add("acesa");
+      elemento.setAttribute("aria-current", "step");
+      const valores = relatos.map(valoresDoPasso);
+      elemento.querySelector(".valores").replaceChildren(...valores.map((v) => {
+        const e = document.createElement("span");
+        e.textContent = v;
+        return e;
+      }));
+      this.acesas.push(elemento);
+      this.falas.push(`Line ${linha}, in ${this.funcaoDa(linha).nome}: ${this.linhas[linha - 1].trim()} ` +
+        `(${valores.join("; then ")}).`);
+    }
+    // The lit lines are brought into the box's view once the page is laid
+    // out for the next frame, as the tree's box is.
+    requestAnimationFrame(() => this.mostraAcesa());
+  }
+
+  escreve(nomes) {
+    this.mostrados = nomes;
+    this.cadeia.textContent = nomes.length ? nomes.join(" → ")
+      : "No change is shown: the functions a change runs come here, with the line of each move lit.";
+    this.codigo.replaceChildren(...nomes.map((nome) => {
+      const f = this.porNome.get(nome);
+      const bloco = document.createElement("div");
+      bloco.className = "funcao";
+      bloco.dataset.funcao = nome;
+      for (let n = f.inicio; n <= f.fim; n++) {
+        const linha = document.createElement("div");
+        linha.className = "linha-fonte";
+        linha.dataset.linha = n;
+        const numero = document.createElement("span");
+        numero.className = "numero";
+        numero.textContent = n;
+        const texto = document.createElement("code");
+        texto.textContent = this.linhas[n - 1];
+        const valores = document.createElement("span");
+        valores.className = "valores";
+        linha.append(numero, texto, valores);
+        bloco.append(linha);
+      }
+      return bloco;
+    }));
+    this.codigo.tabIndex = nomes.length ? 0 : -1;
+  }
+
+  mostraAcesa() {
+    // Folded, or with nothing lit, there is nothing to bring into view.
+    const primeira = this.acesas[0];
+    if (!primeira) return;
+    const caixa = this.codigo.getBoundingClientRect(), r = primeira.getBoundingClientRect();
+    const ultima = this.acesas[this.acesas.length - 1].getBoundingClientRect();
+    if (r.top < caixa.top || ultima.bottom > caixa.bottom)
+      this.codigo.scrollTop += r.top - caixa.top - this.codigo.clientHeight / 3;
+  }
+
+  // The lit lines and their values, as a screen reader hears them with a
+  // move asked for; nothing while the source is folded.
+  falado() {
+    return this.painel.open && this.falas.length ? " " + this.falas.join(" ") : "";
+  }
+}
