@@ -1517,7 +1517,7 @@ class Turma(Base):
         fora = self.js("""const w = document.documentElement.clientWidth;
             const caixas = [...document.querySelectorAll('section')];
             return [document.documentElement.scrollWidth - w,
-                    [...document.querySelectorAll('main input, main button, main label')].filter(e => {
+                    [...document.querySelectorAll('main input, main button, main label')].filter(e => e.checkVisibility()).filter(e => {
                       const r = e.getBoundingClientRect(), s = e.closest('section').getBoundingClientRect();
                       return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id || e.textContent)]""")
         self.assertEqual(fora, [0, []])
@@ -2074,7 +2074,13 @@ class CustoDasMudancas(Base):
         return esperado, vistos
 
     def grafico(self):
+        self.quadro()
         return self.js(GRAFICO)
+
+    def tabela(self):
+        self.quadro()
+        return self.js("""return [...document.querySelectorAll('#custo-tabela tbody tr')].map(tr =>
+            [...tr.cells].map(c => c.textContent))""")
 
     def confere_grafico(self, esperado):
         """The chart's marks are the changes given, each at its n and its
@@ -2112,8 +2118,7 @@ class CustoDasMudancas(Base):
         self.confere_grafico(esperado)
         # Its table, opened, says the same.
         clica("custo-detalhes")
-        linhas = self.js("""return [...document.querySelectorAll('#custo-tabela tbody tr')].map(tr =>
-            [...tr.cells].map(c => c.textContent))""")
+        linhas = self.tabela()
         nomes = {v: k for k, v in self.TIPOS.items()}
         self.assertEqual(linhas, [[str(e), nomes[t], str(n), str(c), str(m), str(niveis(n)) if n else "—"]
                                   for e, n, c, t, m in esperado[-int(self.texto("custo-limite")):]])
@@ -2170,8 +2175,7 @@ class CustoDasMudancas(Base):
         self.assertEqual([p[0] for p in self.grafico()["pontos"]], list(range(1, 8)))
         self.assertIn("1 change made more reports than the page keeps, and is left out.", self.texto("custo-resumo"))
         clica("custo-detalhes")
-        self.assertEqual(self.js("return [...document.querySelector('#custo-tabela tbody').lastChild.cells]"
-                                 ".map(c => c.textContent)"), ["8", "insertion", "8", "not known", "not known", "3"])
+        self.assertEqual(self.tabela()[-1], ["8", "insertion", "8", "not known", "not known", "3"])
 
     def test_legivel_no_telefone_e_no_projetor_e_sem_cor(self):
         """On a phone at 200 % and on a projector the chart is inside its
@@ -2200,6 +2204,7 @@ class CustoDasMudancas(Base):
                             textos.filter(([, r]) => r.height < 0.8 * corpo).map(([t]) => t)]""")
                 self.assertEqual(m, [True, [], []])
         tela_normal()
+        self.quadro()
         formas = self.js("""return Object.fromEntries(['insercao', 'remocao', 'alteracao'].map(t => {
             const f = document.querySelector('#grafico g.ponto.' + t).firstChild;
             return [t, f.tagName + ' ' + (f.getAttribute('points') || '').split(' ').length]; }))""")
@@ -2348,6 +2353,7 @@ class Pratica(Base):
                          [False, False, True])
         self.assertEqual(self.texto("onde"), "move 0")
         self.assertEqual(self.texto("custo-mudanca"), "The cost of this change is shown when its practice is over.")
+        self.quadro()
         self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 0)
         self.assertFalse(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
         self.assertIn("Where does [7] go next?", self.texto("anuncio"))
@@ -2355,6 +2361,7 @@ class Pratica(Base):
         self.assertTrue(self.pergunta().startswith("No question now"))
         self.assertEqual(self.texto("onde"), "move 3 of 3")
         self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
+        self.quadro()
         self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 1)
         self.assertTrue(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
         # Practice turned off during a question: Step is back.
@@ -2378,6 +2385,14 @@ class Pratica(Base):
         self.espera_roteiro()
         self.assertTrue(self.pergunta().startswith("No question now"))
 
+    def respostas(self):
+        return self.js("""const r = document.getElementById('respostas');
+            return r.checkVisibility() ? [r.querySelector('h3').textContent,
+                                          ...[...r.querySelectorAll('li')].map(l => l.textContent)] : []""")
+
+    def no(self, k):
+        NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{k}"]').click()
+
     def test_as_respostas_voltam_como_foram_dadas(self):
         """Each answer is kept with the state of its change: Back and
         Forward show them again, with the count on the way to each state,
@@ -2385,26 +2400,111 @@ class Pratica(Base):
         self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
         self.pratica()
         self.digita("insere 9 D")
-        self.js(RESPONDE_OS_OUTROS, 1)
+        self.no(0)
+        self.assertEqual(self.texto("anuncio"), "Not [0]. It rises past its parent [1] B: 3 < 9. Where does [3] go next?")
         clica("pratica-fica")
-        NAVEGADOR.find_element(By.CSS_SELECTOR, '#arvore g.no[data-posicao="1"]').click()
-        clica("pratica-fica")
-        self.assertTrue(self.pergunta().startswith("No question now"))
+        self.no(1)
+        self.assertEqual(self.texto("anuncio"), "Right. It rises past its parent [1] B: 3 < 9. Where does [1] go next?")
+        self.no(2)
+        self.no(0)
+        # The entry itself: it stays.
+        self.no(0)
+        self.assertEqual(self.texto("anuncio"), "Right: it stays. It is at the root.")
+        quarto = ["Answers to this change: 3 right of 6 answers. On the way to this state: 3 right of 6 answers.",
+                  "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9.",
+                  "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: 3 < 9.",
+                  "D (9) at [3]: [1], right.",
+                  "D (9) at [1]: [2], wrong. It rises past its parent [0] A: 5 < 9.",
+                  "D (9) at [1]: [0], right.",
+                  "D (9) at [0]: it stays, right."]
+        self.assertEqual(self.respostas(), quarto)
         self.digita("retira")
-        NAVEGADOR.find_element(By.CSS_SELECTOR, '#arvore g.no[data-posicao="3"]').click()
-        NAVEGADOR.find_element(By.CSS_SELECTOR, '#arvore g.no[data-posicao="0"]').click()
-        primeira = [
-            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9.",
-            "D (9) at [3]: [2], wrong. It rises past its parent [1] B: 3 < 9.",
-            "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: 3 < 9.",
-            "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: 3 < 9.",
-            "D (9) at [3]: [1], right.",
-            "D (9) at [1]: it stays, wrong. It rises past its parent [0] A: 5 < 9.",
-        ]
-        self.assertEqual(self.js("return [...document.querySelectorAll('#respostas li')].map(l => l.textContent)"),
-                         ["B (3) at [0]: [3], wrong. It sinks below the larger child [1] A (the left one, [1]: 5 > 4): 5 > 3.",
-                          "B (3) at [0]: [0], wrong. It sinks below the larger child [1] A (the left one, [1]: 5 > 4): 5 > 3."])
-        self.fail(self.js("return [...document.querySelectorAll('#respostas li')].map(l => l.textContent)"))
+        self.no(2)
+        self.no(1)
+        clica("pratica-fica")
+        quinto = ["Answers to this change: 2 right of 3 answers. On the way to this state: 5 right of 9 answers.",
+                  "B (3) at [0]: [2], wrong. It sinks below the larger child [1] A (the left one, [1]: 5 > 4): 5 > 3.",
+                  "B (3) at [0]: [1], right.",
+                  "B (3) at [1]: it stays, right."]
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quinto, "5 right of 9 answers"))
+        clica("volta")
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quarto, "3 right of 6 answers"))
+        clica("volta")
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), ([], "0 right of 0 answers"))
+        self.pratica()
+        clica("avanca")
+        self.assertEqual(self.respostas(), quarto)
+        clica("avanca")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual(self.respostas(), quinto)
+        clica("volta")
+        self.assertEqual(self.respostas(), quarto)
+        # A command after Back drops the answers ahead with their states.
+        self.digita("insere 1 E")
+        self.assertEqual(self.respostas(), [])
+        clica("volta")
+        self.assertEqual(self.respostas(), quarto)
+
+    def test_pelo_teclado(self):
+        """Tab reaches the choice of a position, Answer and "It stays", and
+        the keys answer."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
+        self.pratica()
+        self.digita("insere 9 D")
+        NAVEGADOR.find_element(By.ID, "pratica").send_keys(Keys.TAB)
+        self.assertEqual(self.js("return document.activeElement.id"), "pratica-no")
+        ActionChains(NAVEGADOR).send_keys(Keys.ARROW_DOWN, Keys.TAB, Keys.ENTER).perform()
+        self.assertEqual((self.js("return document.activeElement.id"), self.pergunta()),
+                         ("pratica-responde", "Where does [1] go next?"))
+        ActionChains(NAVEGADOR).send_keys(Keys.ENTER).perform()
+        self.assertEqual(self.pergunta(), "Where does [0] go next?")
+        ActionChains(NAVEGADOR).send_keys(Keys.TAB, Keys.ENTER).perform()
+        self.assertEqual(self.texto("pratica-placar"), "3 right of 3 answers")
+        # The question over, the keyboard goes on from a control it can take.
+        self.assertNotEqual(self.js("return document.activeElement.disabled"), True)
+
+    def test_no_telefone_a_200(self):
+        """On a phone at 200 %, the question's controls stay inside the
+        tree's section, and the page no wider than the screen."""
+        tela(375, 812, 2)
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
+        self.pratica()
+        self.digita("insere 9 D")
+        fora = self.js("""const s = document.getElementById('passos').closest('section').getBoundingClientRect();
+            return [document.documentElement.scrollWidth - document.documentElement.clientWidth,
+                    [...document.querySelectorAll('#passos input, #passos button, #passos select, #passos label')]
+                      .filter(e => { const r = e.getBoundingClientRect();
+                                     return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id)]""")
+        self.assertEqual(fora, [0, []])
+        tela_normal()
+
+    def test_axe_na_pratica(self):
+        with open(AXE, encoding="utf-8") as f:
+            axe = f.read()
+        self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
+        self.pratica()
+        self.digita("insere 9 Z")
+        self.no(0)
+        for nome_esquema in ("light", "dark"):
+            for momento in ("asking", "the change done"):
+                with self.subTest(f"{nome_esquema}, {momento}"):
+                    if momento != "asking":
+                        clica("pula")
+                    esquema(nome_esquema)
+                    self.js(axe)
+                    violacoes = NAVEGADOR.execute_async_script("""
+                        const feito = arguments[arguments.length - 1];
+                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+                    self.assertEqual(violacoes, [])
+                    Pagina.confere_contraste(self)
+            self.setUp()
+            self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
+            self.pratica()
+            self.digita("insere 9 Z")
+            self.no(0)
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()

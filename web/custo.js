@@ -186,12 +186,24 @@ class Custo {
     return mudancas.reverse();
   }
 
+  // The line at once; the chart just before the next frame is painted, so
+  // that the commands of a script run at once draw it once.
   mostra() {
-    const p = this.pagina, $ = p.$;
-    const oculto = p.pratica.pendente();
-    $("custo-mudanca").textContent = oculto
+    const p = this.pagina;
+    p.$("custo-mudanca").textContent = p.pratica.pendente()
       ? "The cost of this change is shown when its practice is over."
       : palavrasDoCusto(p.historia[p.atual - 1]);
+    if (!this.quadroMarcado) {
+      this.quadroMarcado = requestAnimationFrame(() => {
+        this.quadroMarcado = 0;
+        this.desenha();
+      });
+    }
+  }
+
+  desenha() {
+    const p = this.pagina, $ = p.$;
+    const oculto = p.pratica.pendente();
     const caixa = $("caixa-grafico");
     const largura = Math.floor(caixa.clientWidth);
     const chave = `${p.atual} ${p.historia.length} ${this.geracao} ${largura} ${oculto}`;
