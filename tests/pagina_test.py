@@ -2036,14 +2036,14 @@ class CustoDasMudancas(Base):
         kinds of walk seen."""
         esperado, vistos = [], set()
         tamanho = len(self.js("return fila.array()"))
-        estados = int(self.texto("estado").split(" of ")[1])
+        antes = int(self.texto("estado").split()[1])
         for linha in linhas:
             estado, relatos, depois, texto = self.js(LE_MUDANCA, linha)
-            atual, total = (int(x) for x in estado.replace("state ", "").split(" of "))
-            if total == estados:
+            atual = int(estado.split()[1])
+            if atual == antes:
                 tamanho = depois
                 continue
-            estados = total
+            antes = atual
             tipos = [r[0] for r in relatos]
             conta = {k: sum(t in grupo for t in tipos) for k, grupo in
                      [("pai", (SOBE, FICA_SOB_PAI)), ("filhos", (ESCOLHE_FILHO,)),
@@ -2098,8 +2098,17 @@ class CustoDasMudancas(Base):
             with self.subTest(estado=estado):
                 self.assertAlmostEqual(px, x(n), places=3)
                 self.assertAlmostEqual(py, y(c), places=3)
-        self.assertGreaterEqual(n1, max(p[1] for p in esperado))
-        self.assertGreaterEqual(max(c for c, _ in g["c"]), max(p[2] for p in esperado))
+        # Across, to the next power of two that holds every mark, past 4
+        # and up to the capacity, where the steps rise.
+        self.assertEqual(n1, min(100, max(4, 1 << (max(p[1] for p in esperado) - 1).bit_length())))
+        # Up, from 0 in even steps, to the higher bound or the highest mark.
+        marcas_c = [c for c, _ in g["c"]]
+        self.assertEqual(marcas_c, list(range(0, marcas_c[-1] + 1, marcas_c[1] - marcas_c[0])))
+        self.assertGreaterEqual(marcas_c[-1], max([2 * niveis(n1)] + [p[2] for p in esperado]))
+        # Across, 0, the end, and powers of two between.
+        marcas_n = [n for n, _ in g["n"]]
+        self.assertEqual(marcas_n, sorted(marcas_n))
+        self.assertTrue(all(n in (0, n1) or n & (n - 1) == 0 for n in marcas_n), marcas_n)
         for vezes, pontos in g["limites"]:
             for n in range(1, n1 + 1):
                 with self.subTest(vezes=vezes, n=n):
@@ -2116,6 +2125,9 @@ class CustoDasMudancas(Base):
         self.assertLessEqual({("insertion", "sobe"), ("removal", "desce"), ("removal", "sobe"),
                               ("removal", ""), ("alteration", "sobe"), ("alteration", "desce")}, vistos)
         self.confere_grafico(esperado)
+        # On a wide screen, the powers of two from 8 up are all named.
+        n1 = self.grafico()["n"][-1][0]
+        self.assertLessEqual([n for n in (8, 16, 32, 64) if n < n1], [n for n, _ in self.grafico()["n"]][2:-1])
         # Its table, opened, says the same.
         clica("custo-detalhes")
         linhas = self.tabela()
@@ -2149,10 +2161,28 @@ class CustoDasMudancas(Base):
         self.assertEqual([p[:4] for p in self.grafico()["pontos"]], [e[:4] for e in esperado if e[0] <= atual + 1])
         mais, _ = self.roda_e_confere(["insere 3 X"])
         self.confere_grafico([e for e in esperado if e[0] <= atual + 1] + mais)
+        # A line that changes nothing leaves the chart as it was drawn.
+        self.js("document.querySelector('#grafico g.ponto').marca = 1")
+        self.js("fila.comando('lista'); fila.comando('xyz')")
+        self.quadro()
+        self.assertEqual(self.js("return document.querySelector('#grafico g.ponto').marca"), 1)
+        # From the last state, Back and a new command: its mark takes the place of the one dropped.
+        while NAVEGADOR.find_element(By.ID, "avanca").is_enabled():
+            clica("avanca")
+        antes = [p[:4] for p in self.grafico()["pontos"]]
+        clica("volta")
+        mais, _ = self.roda_e_confere(["insere -7 Y"])
+        self.confere_grafico(antes[:-1] + mais)
         # At the first state, no change yet.
         self.js("fila.pagina.vai(0)")
         self.assertEqual(self.grafico()["pontos"], [])
         self.assertIn("No change yet", self.texto("custo-mudanca"))
+        self.assertEqual(self.texto("custo-resumo"), "No change counted on the way to this state.")
+        clica("avanca")
+        self.assertEqual(self.grafico()["pontos"], [[1, 1, 0, "insercao", self.grafico()["pontos"][0][4],
+                                                    self.grafico()["pontos"][0][5], True]])
+        self.assertEqual(self.texto("custo-resumo"), "1 change on the chart (1 insertion, 0 removals, 0 alterations): "
+                         "1 at or under the ⌊log₂ n⌋ line, 1 at or under 2⌊log₂ n⌋.")
 
     def test_o_grafico_guarda_os_ultimos(self):
         """A long history: the chart holds the latest changes on the way,
@@ -2313,7 +2343,7 @@ class Pratica(Base):
                     # A right answer showed the move, with its words.
                     self.assertEqual(mostradas.startswith("Right. "), k > 0)
                     mostradas = mostradas.removeprefix("Right. ")
-                    if 0 < k < len(caminho) - 1:
+                    if k < len(caminho) - 1:
                         self.assertEqual(mostradas, palavras[k])
                     dadas += len(recusas) + 1
                     certas += 1
@@ -2452,6 +2482,9 @@ class Pratica(Base):
         self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
         self.pratica()
         self.digita("insere 9 D")
+        self.assertEqual(self.js("return [...document.getElementById('pratica-no').options].map(o => [o.value, o.text])"),
+                         [["0", "[0] 5 \u2068A\u2069"], ["1", "[1] 3 \u2068B\u2069"], ["2", "[2] 4 \u2068C\u2069"],
+                          ["3", "[3] 9 \u2068D\u2069"]])
         NAVEGADOR.find_element(By.ID, "pratica").send_keys(Keys.TAB)
         self.assertEqual(self.js("return document.activeElement.id"), "pratica-no")
         ActionChains(NAVEGADOR).send_keys(Keys.ARROW_DOWN, Keys.TAB, Keys.ENTER).perform()

@@ -22,7 +22,7 @@ function guardaComASessao(pagina, chave, campo) {
       sessionStorage.setItem(chave, JSON.stringify({
         linhas: pagina.linhas, valores: pagina.historia.map((h) => h[campo] ?? null) }));
     } catch {
-      sessionStorage.removeItem(chave);
+      // Too large for the tab's storage: the states are found again without it.
     }
   });
   const texto = sessionStorage.getItem(chave);
@@ -30,7 +30,7 @@ function guardaComASessao(pagina, chave, campo) {
   if (!texto) return;
   const { linhas, valores } = JSON.parse(texto);
   if (linhas !== pagina.linhas || valores.length !== pagina.historia.length) return;
-  valores.forEach((v, i) => { if (v !== null) pagina.historia[i][campo] = v; });
+  valores.forEach((v, i) => { pagina.historia[i][campo] = v; });
 }
 
 // A change's cost from the module's reports of it: the comparisons of the
@@ -207,7 +207,7 @@ class Custo {
     const caixa = $("caixa-grafico");
     const largura = Math.floor(caixa.clientWidth);
     const chave = `${p.atual} ${p.historia.length} ${this.geracao} ${largura} ${oculto}`;
-    if (chave === this.desenhado || largura === 0) return;
+    if (chave === this.desenhado) return;
     this.desenhado = chave;
     const mudancas = this.mudancas(oculto);
     const pontos = mudancas.filter((q) => q.relatos === undefined);

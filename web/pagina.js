@@ -168,7 +168,7 @@ function estadosDosPassos(a, b, passos) {
   let palavras = [frase`${quem} starts at [${buraco}].`], escolha = [];
   const fecha = (onde) => {
     estados.push({ array: estado.slice(), movendo: onde, caminho: caminho.slice(),
-                   palavras: palavras.flatMap((f, i) => (i ? [" ", ...f] : f)), frases: palavras.slice() });
+                   palavras: palavras.flatMap((f, i) => (i ? [" ", ...f] : f)), frases: palavras });
     palavras = [];
   };
   for (const p of passos) {
@@ -1122,7 +1122,6 @@ class Pagina {
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },
       temReserva: () => Boolean(this.reserva),
-      custos: () => this.historia.slice(0, this.atual).map((h) => h.custo ?? null),
       pagina: this,
     };
   }

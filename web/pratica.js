@@ -18,7 +18,6 @@ class Pratica {
     this.mudanca = null;
     // The words that answered the last answer, while its question is shown.
     this.retorno = null;
-    this.opcoes = null;
     guardaComASessao(pagina, "fila-pratica", "respostas");
     const $ = pagina.$;
     $("pratica").addEventListener("change", () => {
