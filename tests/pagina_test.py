@@ -2184,12 +2184,30 @@ class CustoDasMudancas(Base):
         self.assertEqual(self.texto("custo-resumo"), "1 change on the chart (1 insertion, 0 removals, 0 alterations): "
                          "1 at or under the ⌊log₂ n⌋ line, 1 at or under 2⌊log₂ n⌋.")
 
+    def test_um_custo_que_nao_se_guardou(self):
+        """The session found again without the costs, which the tab's
+        storage refused: each state says that its count was not kept, and
+        the chart is empty, rather than wrong."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 7 B"])
+        self.js("""const guarda = Storage.prototype.setItem;
+            Storage.prototype.setItem = function (chave, valor) {
+              if (chave === 'fila-custo') throw new DOMException('full', 'QuotaExceededError');
+              return guarda.call(this, chave, valor); };""")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual((self.texto("estado"), self.texto("custo-mudanca")),
+                         ("state 2 of 2", "This change's count was not kept when the page was opened again."))
+        self.assertEqual(self.grafico()["pontos"], [])
+        # A new change is counted as ever.
+        mais, _ = self.roda_e_confere(["insere 9 C"])
+        self.confere_grafico(mais)
+
     def test_o_grafico_guarda_os_ultimos(self):
         """A long history: the chart holds the latest changes on the way,
         as many as it says."""
         limite = int(self.texto("custo-limite"))
-        self.js("for (let i = 0; i < arguments[0]; i++) fila.comando(i % 3 === 2 ? 'retira' : 'insere ' + i % 7 + ' A');",
-                limite + 30)
+        self.js("for (let i = 0; i < arguments[0]; i++) "
+                "fila.comando(i % 3 === 2 ? 'retira' : 'insere ' + i % 7 + ' A');", limite + 30)
         estados = [p[0] for p in self.grafico()["pontos"]]
         self.assertEqual(estados, list(range(31, limite + 31)))
 
@@ -2221,12 +2239,14 @@ class CustoDasMudancas(Base):
                     "return Number(document.getElementById('grafico').getAttribute('width')) <= "
                     "document.getElementById('caixa-grafico').clientWidth"))
                 m = self.js("""const s = document.getElementById('grafico').closest('section').getBoundingClientRect();
-                    const textos = [...document.querySelectorAll('#grafico text')].map(t => [t.textContent, t.getBoundingClientRect()]);
+                    const textos = [...document.querySelectorAll('#grafico text')].map(t =>
+                      [t.textContent, t.getBoundingClientRect()]);
                     const juntos = [];
                     for (let i = 0; i < textos.length; i++) for (let j = i + 1; j < textos.length; j++) {
                       const a = textos[i][1], b = textos[j][1];
                       if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
-                          Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5) juntos.push(textos[i][0] + ' / ' + textos[j][0]);
+                          Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
+                        juntos.push(textos[i][0] + ' / ' + textos[j][0]);
                     }
                     const g = document.getElementById('grafico').getBoundingClientRect();
                     const corpo = parseFloat(getComputedStyle(document.body).fontSize);
@@ -2339,7 +2359,8 @@ class Pratica(Base):
                 with self.subTest(linha=linha, move=k):
                     antes, *recusas = self.js(RESPONDE_OS_OUTROS, certo, None if ultimo else aqui)
                     pergunta, onde, passo_ativo, mostradas, nos = antes
-                    self.assertEqual((pergunta, onde, passo_ativo), (f"Where does [{aqui}] go next?", f"move {k}", False))
+                    self.assertEqual((pergunta, onde, passo_ativo),
+                                     (f"Where does [{aqui}] go next?", f"move {k}", False))
                     # A right answer showed the move, with its words.
                     self.assertEqual(mostradas.startswith("Right. "), k > 0)
                     mostradas = mostradas.removeprefix("Right. ")
@@ -2431,7 +2452,11 @@ class Pratica(Base):
         self.pratica()
         self.digita("insere 9 D")
         self.no(0)
-        self.assertEqual(self.texto("anuncio"), "Not [0]. It rises past its parent [1] B: 3 < 9. Where does [3] go next?")
+        self.assertEqual(self.texto("anuncio"),
+                         "Not [0]. It rises past its parent [1] B: 3 < 9. Where does [3] go next?")
+        self.assertEqual(self.respostas(), [
+            "Answers to this change: 0 right of 1 answer. On the way to this state: 0 right of 1 answer.",
+            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9."])
         clica("pratica-fica")
         self.no(1)
         self.assertEqual(self.texto("anuncio"), "Right. It rises past its parent [1] B: 3 < 9. Where does [1] go next?")
@@ -2448,6 +2473,12 @@ class Pratica(Base):
                   "D (9) at [1]: [0], right.",
                   "D (9) at [0]: it stays, right."]
         self.assertEqual(self.respostas(), quarto)
+        # No question waits: a click on a node is no answer.
+        self.no(1)
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quarto, "3 right of 6 answers"))
+        # The page drawn again leaves the list as it was written.
+        self.js("document.querySelector('#respostas li').marca = 1; fila.pagina.mostra()")
+        self.assertEqual(self.js("return document.querySelector('#respostas li').marca"), 1)
         self.digita("retira")
         self.no(2)
         self.no(1)
@@ -2482,12 +2513,16 @@ class Pratica(Base):
         self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
         self.pratica()
         self.digita("insere 9 D")
-        self.assertEqual(self.js("return [...document.getElementById('pratica-no').options].map(o => [o.value, o.text])"),
+        self.assertEqual(self.js("return [...document.getElementById('pratica-no').options]"
+                                 ".map(o => [o.value, o.text])"),
                          [["0", "[0] 5 \u2068A\u2069"], ["1", "[1] 3 \u2068B\u2069"], ["2", "[2] 4 \u2068C\u2069"],
                           ["3", "[3] 9 \u2068D\u2069"]])
         NAVEGADOR.find_element(By.ID, "pratica").send_keys(Keys.TAB)
         self.assertEqual(self.js("return document.activeElement.id"), "pratica-no")
-        ActionChains(NAVEGADOR).send_keys(Keys.ARROW_DOWN, Keys.TAB, Keys.ENTER).perform()
+        ActionChains(NAVEGADOR).send_keys(Keys.ARROW_DOWN).perform()
+        # The page drawn again, as a resize does: the position chosen stays.
+        self.js("fila.pagina.mostra()")
+        ActionChains(NAVEGADOR).send_keys(Keys.TAB, Keys.ENTER).perform()
         self.assertEqual((self.js("return document.activeElement.id"), self.pergunta()),
                          ("pratica-responde", "Where does [1] go next?"))
         ActionChains(NAVEGADOR).send_keys(Keys.ENTER).perform()

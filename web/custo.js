@@ -22,11 +22,11 @@ function guardaComASessao(pagina, chave, campo) {
       sessionStorage.setItem(chave, JSON.stringify({
         linhas: pagina.linhas, valores: pagina.historia.map((h) => h[campo] ?? null) }));
     } catch {
-      // Too large for the tab's storage: the states are found again without it.
+      // Too large for the tab's storage: the states are found again without
+      // it, and what an earlier leave kept is for fewer lines, and not taken.
     }
   });
   const texto = sessionStorage.getItem(chave);
-  sessionStorage.removeItem(chave);
   if (!texto) return;
   const { linhas, valores } = JSON.parse(texto);
   if (linhas !== pagina.linhas || valores.length !== pagina.historia.length) return;
@@ -72,7 +72,8 @@ function palavrasDoCusto(h) {
     .filter(([k]) => k > 0).map(([k, s]) => `${k} ${s}`);
   const limite = c.n === 0 ? "the queue is empty after it, and nothing walked"
     : `⌊log₂ ${c.n}⌋ = ${niveis(c.n)}` +
-      (c.rumo === "desce" ? `, and 2⌊log₂ ${c.n}⌋ = ${2 * niveis(c.n)} for a sink, which compares twice a level` : "");
+      (c.rumo === "desce"
+        ? `, and 2⌊log₂ ${c.n}⌋ = ${2 * niveis(c.n)} for a sink, which compares twice a level` : "");
   return `The ${NOMES_DOS_TIPOS[c.tipo]} that led here, at n = ${c.n}: ` +
     `${vezes(total, "comparison", "comparisons")}${partes.length ? ` (${partes.join(", ")})` : ""}, ` +
     `${vezes(c.movimentos, "move", "moves")}; ${limite}.`;
@@ -136,7 +137,8 @@ function desenhaGrafico(svg, pontos, largura, em) {
       degraus.push([x(n), y(vezes_ * niveis(n))]);
     }
     degraus.push([x(nMax), y(vezes_ * niveis(nMax))]);
-    elemento("polyline", { class: classe, "data-vezes": vezes_, points: degraus.map((p) => p.join(",")).join(" ") }, svg);
+    elemento("polyline", { class: classe, "data-vezes": vezes_,
+                           points: degraus.map((p) => p.join(",")).join(" ") }, svg);
     const t = elemento("text", { x: x(nMax), y: y(vezes_ * niveis(nMax)) - 0.4 * em, "text-anchor": "end",
                                  class: "nome-limite" }, svg);
     t.textContent = nome;
@@ -169,7 +171,8 @@ class Custo {
   anota(h, antes, depois, passos) {
     this.geracao++;
     h.custo = passos ? custoDosPassos(passos, antes, depois)
-      : { tipo: custoDosPassos([], antes, depois).tipo, n: depois, relatos: this.pagina.console.m._pagina_total_passos() };
+      : { tipo: custoDosPassos([], antes, depois).tipo, n: depois,
+          relatos: this.pagina.console.m._pagina_total_passos() };
   }
 
   // The latest changes on the way to the state shown, as many as the

@@ -21,8 +21,7 @@ class Pratica {
     guardaComASessao(pagina, "fila-pratica", "respostas");
     const $ = pagina.$;
     $("pratica").addEventListener("change", () => {
-      this.questao = null;
-      if (this.ativa()) this.comeca();
+      this.comeca();
       pagina.mostra();
     });
     $("arvore").addEventListener("click", (ev) => {
@@ -45,9 +44,11 @@ class Pratica {
   }
 
   // Questions on the change shown from the move it is at, when it has
-  // moves to play and no script is playing it.
+  // moves to play and no script is playing it; they wait only while
+  // practice is on.
   comeca() {
     const p = this.pagina;
+    this.questao = null;
     this.retorno = null;
     if (p.passos.length < 2 || p.emRoteiro()) return;
     this.questao = { passos: p.passos, estado: p.historia[p.atual - 1], passo: p.passo, fim: false };
@@ -58,7 +59,9 @@ class Pratica {
   // it, the page's own words for that step.
   resposta(k) {
     const estados = this.questao.passos;
-    if (k === estados.length - 1) return { onde: estados[k].movendo, palavras: juntaFrases(estados[k].frases.slice(1)) };
+    if (k === estados.length - 1) {
+      return { onde: estados[k].movendo, palavras: juntaFrases(estados[k].frases.slice(1)) };
+    }
     return { onde: estados[k + 1].movendo, palavras: estados[k + 1].frases[0] };
   }
 
@@ -80,7 +83,8 @@ class Pratica {
     const aqui = q.passos[k].movendo, movido = q.passos[k].array[aqui];
     const { onde, palavras } = this.resposta(k);
     const certa = posicao === onde;
-    (q.estado.respostas ||= []).push({ nome: movido.nome, prio: movido.prio, de: aqui, para: posicao, certa, palavras });
+    (q.estado.respostas ||= []).push({ nome: movido.nome, prio: movido.prio, de: aqui, para: posicao, certa,
+                                       palavras });
     if (certa && ultimo) {
       q.fim = true;
       this.retorno = ["Right: it stays. ", ...palavras];
@@ -102,11 +106,8 @@ class Pratica {
     const p = this.pagina, $ = p.$;
     if (p.passos !== this.mudanca) {
       this.mudanca = p.passos;
-      this.questao = null;
-      if (this.ativa() && p.passo === 0) {
-        this.comeca();
-        if (this.pendente()) $("anuncio").textContent += " " + this.pergunta();
-      }
+      this.comeca();
+      if (this.pendente()) $("anuncio").textContent += " " + this.pergunta();
     }
     // Skip took the change past the move asked about: no more questions on it.
     if (this.questao && this.questao.passos === p.passos && this.questao.passo !== p.passo) this.questao = null;
