@@ -2173,6 +2173,11 @@ class CustoDasMudancas(Base):
         clica("volta")
         mais, _ = self.roda_e_confere(["insere -7 Y"])
         self.confere_grafico(antes[:-1] + mais)
+        # The same within one frame, where the chart is drawn once: the new
+        # mark, not the one it replaced.
+        outra, _ = self.roda_e_confere(["insere 5 R"])
+        self.js("document.getElementById('volta').click(); fila.comando('retira')")
+        self.confere_grafico(antes[:-1] + mais + [[outra[0][0], 0, 0, "remocao"]])
         # At the first state, no change yet.
         self.js("fila.pagina.vai(0)")
         self.assertEqual(self.grafico()["pontos"], [])
