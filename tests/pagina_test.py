@@ -2110,6 +2110,10 @@ class CustoDasMudancas(Base):
         self.assertEqual(marcas_n, sorted(marcas_n))
         self.assertTrue(all(n in (0, n1) or n & (n - 1) == 0 for n in marcas_n), marcas_n)
         for vezes, pontos in g["limites"]:
+            # Within the chart: from ⌊log₂ 1⌋ = 0 at n = 1, never below the axis.
+            self.assertAlmostEqual(pontos[0][0], x(1), places=3)
+            self.assertAlmostEqual(pontos[0][1], y(0), places=3)
+            self.assertTrue(all(py <= y(0) + 1e-6 for _, py in pontos), pontos)
             for n in range(1, n1 + 1):
                 with self.subTest(vezes=vezes, n=n):
                     self.assertTrue(any(abs(a[1] - b[1]) < 1e-6 and abs(a[1] - y(vezes * niveis(n))) < 1e-6 and
