@@ -2108,6 +2108,7 @@ class CustoDasMudancas(Base):
         # Across, 0, the end, and powers of two between.
         marcas_n = [n for n, _ in g["n"]]
         self.assertEqual(marcas_n, sorted(marcas_n))
+        self.assertEqual(marcas_n[0], 0)
         self.assertTrue(all(n in (0, n1) or n & (n - 1) == 0 for n in marcas_n), marcas_n)
         for vezes, pontos in g["limites"]:
             # Within the chart: from ⌊log₂ 1⌋ = 0 at n = 1, never below the axis.
@@ -2135,6 +2136,9 @@ class CustoDasMudancas(Base):
         # Its table, opened, says the same.
         clica("custo-detalhes")
         linhas = self.tabela()
+        self.assertEqual(self.js("return [...document.querySelectorAll('#custo-tabela thead th')]"
+                                 ".map(c => c.textContent)"),
+                         ["State", "Change", "n", "Comparisons", "Moves", "⌊log₂ n⌋"])
         nomes = {v: k for k, v in self.TIPOS.items()}
         self.assertEqual(linhas, [[str(e), nomes[t], str(n), str(c), str(m), str(niveis(n)) if n else "—"]
                                   for e, n, c, t, m in esperado[-int(self.texto("custo-limite")):]])

@@ -226,9 +226,8 @@ class Custo {
       (fora ? ` ${vezes(fora, "change made", "changes made")} more reports than the page keeps, and ` +
               `${fora === 1 ? "is" : "are"} left out.` : "");
     // The table, only while it is open: thousands of rows for nobody would
-    // cost each command its time.
+    // cost each command its time. Opened, it is written anew.
     if ($("custo-detalhes").open) this.tabela(mudancas);
-    else $("custo-tabela").replaceChildren();
   }
 
   tabela(mudancas) {
