@@ -17,8 +17,12 @@ save the documentation's screenshots in, if set).
 import base64
 import hashlib
 import os
+import random
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -27,7 +31,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from triagem_test import (ROTEIROS, insercoes_da_demonstracao, linhas_da_transcricao,  # noqa: E402
@@ -1516,7 +1520,7 @@ class Turma(Base):
         fora = self.js("""const w = document.documentElement.clientWidth;
             const caixas = [...document.querySelectorAll('section')];
             return [document.documentElement.scrollWidth - w,
-                    [...document.querySelectorAll('main input, main button, main label')].filter(e => {
+                    [...document.querySelectorAll('main input, main button, main label')].filter(e => e.checkVisibility()).filter(e => {
                       const r = e.getBoundingClientRect(), s = e.closest('section').getBoundingClientRect();
                       return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id || e.textContent)]""")
         self.assertEqual(fora, [0, []])
@@ -1987,11 +1991,6 @@ class Captura(Base):
 # The module's source beside the tree. The reports' kinds, the module's
 # text, its operations and the console's commands are read from the files
 # themselves, as the page reads its source from the file it was built with.
-import random  # noqa: E402
-import shutil  # noqa: E402
-import subprocess  # noqa: E402
-import tempfile  # noqa: E402
-
 RAIZ = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
@@ -2463,6 +2462,623 @@ class FonteAoLado(Base):
             feito = subprocess.run(comando, capture_output=True, text=True)
             self.assertNotEqual(feito.returncode, 0)
             self.assertFalse(os.path.exists(pagina))
+
+
+# The module's report codes, as the tests above name them.
+SOBE, FICA_SOB_PAI, ESCOLHE_FILHO, DESCE, FICA_SOBRE_FILHO = 2, 3, 5, 6, 7
+INICIO_SUBIDA, INICIO_DESCIDA = 1, 4
+
+
+def niveis(n):
+    """⌊log₂ n⌋ for n > 0."""
+    return n.bit_length() - 1
+
+
+def linhas_ao_acaso(semente, quantas):
+    """Changes of every kind on few names and few priorities: identical
+    entries, ties, insertions, removals from the front and by name,
+    alterations up, down and to the same priority."""
+    r = random.Random(semente)
+    linhas = []
+    for _ in range(quantas):
+        sorteio, nome, prio = r.random(), r.choice("ABCDEFG"), r.randint(0, 6)
+        if sorteio < 0.45:
+            linhas.append(f"insere {prio} {nome}")
+        elif sorteio < 0.6:
+            linhas.append("retira")
+        elif sorteio < 0.8:
+            linhas.append(f"altera {prio} {nome}")
+        else:
+            linhas.append(f"remove {nome}")
+    return linhas
+
+
+LE_MUDANCA = """fila.comando(arguments[0]);
+    return [document.getElementById('estado').textContent, fila.passosDoModulo(), fila.array().length,
+            document.getElementById('custo-mudanca').textContent]"""
+
+CUSTO = re.compile(r"The (insertion|removal|alteration) that led here, at n = (\d+): (\d+) comparisons?"
+                   r"(?: \(([^)]*)\))?, (\d+) moves?; (.*)$")
+
+GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].map(g => {
+        const m = g.transform.baseVal.consolidate().matrix;
+        return [Number(g.dataset.estado), Number(g.dataset.n), Number(g.dataset.comparacoes),
+                g.getAttribute('class').split(' ')[1], m.e, m.f, g.querySelector('.atual') !== null]; });
+    return {
+      pontos,
+      n: [...document.querySelectorAll('#grafico text[data-n]')].map(t =>
+        [Number(t.dataset.n), Number(t.getAttribute('x'))]),
+      c: [...document.querySelectorAll('#grafico line[data-c]')].map(l =>
+        [Number(l.dataset.c), Number(l.getAttribute('y1'))]),
+      limites: [...document.querySelectorAll('#grafico polyline')].map(l =>
+        [Number(l.dataset.vezes), l.getAttribute('points').split(' ').map(p => p.split(',').map(Number))]),
+    }"""
+
+
+class CustoDasMudancas(Base):
+    """Each change's comparisons and moves, as the module reported them,
+    against ⌊log₂ n⌋, and the chart of the changes on the way to the state
+    shown."""
+
+    TIPOS = {"insertion": "insercao", "removal": "remocao", "alteration": "alteracao"}
+
+    def roda_e_confere(self, linhas):
+        """Runs the lines; for each that made a state, the cost shown is the
+        module's reports counted: each comparison by its kind, each move.
+        Returns each state's [state, n, comparisons, kind, moves] and the
+        kinds of walk seen."""
+        esperado, vistos = [], set()
+        tamanho = len(self.js("return fila.array()"))
+        antes = int(self.texto("estado").split()[1])
+        for linha in linhas:
+            estado, relatos, depois, texto = self.js(LE_MUDANCA, linha)
+            atual = int(estado.split()[1])
+            if atual == antes:
+                tamanho = depois
+                continue
+            antes = atual
+            tipos = [r[0] for r in relatos]
+            conta = {k: sum(t in grupo for t in tipos) for k, grupo in
+                     [("pai", (SOBE, FICA_SOB_PAI)), ("filhos", (ESCOLHE_FILHO,)),
+                      ("filho", (DESCE, FICA_SOBRE_FILHO)), ("movimentos", (SOBE, DESCE))]}
+            tipo = "insertion" if depois > tamanho else "removal" if depois < tamanho else "alteration"
+            rumo = "sobe" if INICIO_SUBIDA in tipos else "desce" if INICIO_DESCIDA in tipos else ""
+            vistos.add((tipo, rumo))
+            tamanho = depois
+            with self.subTest(linha=linha, estado=atual):
+                m = CUSTO.match(texto)
+                self.assertIsNotNone(m, texto)
+                self.assertEqual(m.group(1, 2, 3, 5),
+                                 (tipo, str(depois), str(conta["pai"] + conta["filhos"] + conta["filho"]),
+                                  str(conta["movimentos"])))
+                detalhe = dict((nome, int(k)) for k, nome in re.findall(
+                    r"(\d+) (with a parent|of two children|with the larger child)", m.group(4) or ""))
+                self.assertEqual(detalhe, {nome: conta[k] for k, nome in
+                                           [("pai", "with a parent"), ("filhos", "of two children"),
+                                            ("filho", "with the larger child")] if conta[k]})
+                limite = m.group(6)
+                if depois == 0:
+                    self.assertIn("the queue is empty after it", limite)
+                else:
+                    self.assertTrue(limite.startswith(f"⌊log₂ {depois}⌋ = {niveis(depois)}"), limite)
+                    self.assertEqual(f"2⌊log₂ {depois}⌋ = {2 * niveis(depois)}" in limite, rumo == "desce")
+            esperado.append([atual, depois, conta["pai"] + conta["filhos"] + conta["filho"], self.TIPOS[tipo],
+                             conta["movimentos"]])
+        return esperado, vistos
+
+    def grafico(self):
+        self.quadro()
+        return self.js(GRAFICO)
+
+    def tabela(self):
+        self.quadro()
+        return self.js("""return [...document.querySelectorAll('#custo-tabela tbody tr')].map(tr =>
+            [...tr.cells].map(c => c.textContent))""")
+
+    def confere_grafico(self, esperado):
+        """The chart's marks are the changes given, each at its n and its
+        comparisons on the chart's own scales, the last one ringed; the
+        two bounds are steps at ⌊log₂ n⌋ and 2⌊log₂ n⌋ for every n."""
+        g = self.grafico()
+        esperado = [e[:4] for e in esperado[-int(self.texto("custo-limite")):]]
+        self.assertEqual([p[:4] for p in g["pontos"]], esperado)
+        self.assertEqual([p[6] for p in g["pontos"]], [False] * (len(esperado) - 1) + [True])
+        (n0, x0), (n1, x1) = g["n"][0], g["n"][-1]
+        (c0, y0), (c1, y1) = g["c"][0], g["c"][-1]
+        x = lambda n: x0 + (n - n0) * (x1 - x0) / (n1 - n0)
+        y = lambda c: y0 + (c - c0) * (y1 - y0) / (c1 - c0)
+        for estado, n, c, _, px, py, _ in g["pontos"]:
+            with self.subTest(estado=estado):
+                self.assertAlmostEqual(px, x(n), places=3)
+                self.assertAlmostEqual(py, y(c), places=3)
+        # Across, to the next power of two that holds every mark, past 4
+        # and up to the capacity, where the steps rise.
+        self.assertEqual(n1, min(100, max(4, 1 << (max(p[1] for p in esperado) - 1).bit_length())))
+        # Up, from 0 in even steps, to the higher bound or the highest mark.
+        marcas_c = [c for c, _ in g["c"]]
+        self.assertEqual(marcas_c, list(range(0, marcas_c[-1] + 1, marcas_c[1] - marcas_c[0])))
+        self.assertGreaterEqual(marcas_c[-1], max([2 * niveis(n1)] + [p[2] for p in esperado]))
+        # Across, 0, the end, and powers of two between.
+        marcas_n = [n for n, _ in g["n"]]
+        self.assertEqual(marcas_n, sorted(marcas_n))
+        self.assertEqual(marcas_n[0], 0)
+        self.assertTrue(all(n in (0, n1) or n & (n - 1) == 0 for n in marcas_n), marcas_n)
+        for vezes, pontos in g["limites"]:
+            # Within the chart: from ⌊log₂ 1⌋ = 0 at n = 1, never below the axis.
+            self.assertAlmostEqual(pontos[0][0], x(1), places=3)
+            self.assertAlmostEqual(pontos[0][1], y(0), places=3)
+            self.assertTrue(all(py <= y(0) + 1e-6 for _, py in pontos), pontos)
+            for n in range(1, n1 + 1):
+                with self.subTest(vezes=vezes, n=n):
+                    self.assertTrue(any(abs(a[1] - b[1]) < 1e-6 and abs(a[1] - y(vezes * niveis(n))) < 1e-6 and
+                                        min(a[0], b[0]) - 1e-6 <= x(n) <= max(a[0], b[0]) + 1e-6
+                                        for a, b in zip(pontos, pontos[1:])))
+        self.assertEqual(sorted(v for v, _ in g["limites"]), [1, 2])
+
+    def test_as_contas_sao_as_dos_relatos_do_modulo(self):
+        """Random changes with ties, of every kind: the counts shown are
+        the module's reports counted, at the n after the change, and the
+        chart's marks are those counts at those n."""
+        esperado, vistos = self.roda_e_confere(linhas_ao_acaso(30, 260))
+        self.assertLessEqual({("insertion", "sobe"), ("removal", "desce"), ("removal", "sobe"),
+                              ("removal", ""), ("alteration", "sobe"), ("alteration", "desce")}, vistos)
+        self.confere_grafico(esperado)
+        # On a wide screen, the powers of two from 8 up are all named.
+        n1 = self.grafico()["n"][-1][0]
+        self.assertLessEqual([n for n in (8, 16, 32, 64) if n < n1], [n for n, _ in self.grafico()["n"]][2:-1])
+        # Its table, opened, says the same.
+        clica("custo-detalhes")
+        linhas = self.tabela()
+        self.assertEqual(self.js("return [...document.querySelectorAll('#custo-tabela thead th')]"
+                                 ".map(c => c.textContent)"),
+                         ["State", "Change", "n", "Comparisons", "Moves", "⌊log₂ n⌋"])
+        nomes = {v: k for k, v in self.TIPOS.items()}
+        self.assertEqual(linhas, [[str(e), nomes[t], str(n), str(c), str(m), str(niveis(n)) if n else "—"]
+                                  for e, n, c, t, m in esperado[-int(self.texto("custo-limite")):]])
+
+    def test_o_grafico_segue_a_historia_e_a_sessao(self):
+        """The chart holds the changes on the way to the state shown: Back
+        and Forward take marks off and give them back, a command after
+        Back drops those ahead, an emptied queue adds none, and a reload
+        finds them again, with each state's cost."""
+        esperado, _ = self.roda_e_confere(linhas_ao_acaso(7, 40))
+        for _ in range(3):
+            clica("volta")
+        atual = int(self.texto("estado").split()[1])
+        self.confere_grafico([e for e in esperado if e[0] <= atual])
+        textos = {}
+        clica("avanca")
+        textos[atual + 1] = self.texto("custo-mudanca")
+        self.confere_grafico([e for e in esperado if e[0] <= atual + 1])
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.confere_grafico([e for e in esperado if e[0] <= atual + 1])
+        self.assertEqual(self.texto("custo-mudanca"), textos[atual + 1])
+        clica("avanca")
+        self.confere_grafico([e for e in esperado if e[0] <= atual + 2])
+        clica("volta")
+        clica("esvazia")
+        self.assertEqual(self.texto("custo-mudanca"), "The queue was emptied: no comparison.")
+        self.assertEqual([p[:4] for p in self.grafico()["pontos"]], [e[:4] for e in esperado if e[0] <= atual + 1])
+        mais, _ = self.roda_e_confere(["insere 3 X"])
+        self.confere_grafico([e for e in esperado if e[0] <= atual + 1] + mais)
+        # A line that changes nothing leaves the chart as it was drawn.
+        self.js("document.querySelector('#grafico g.ponto').marca = 1")
+        self.js("fila.comando('lista'); fila.comando('xyz')")
+        self.quadro()
+        self.assertEqual(self.js("return document.querySelector('#grafico g.ponto').marca"), 1)
+        # From the last state, Back and a new command: its mark takes the place of the one dropped.
+        while NAVEGADOR.find_element(By.ID, "avanca").is_enabled():
+            clica("avanca")
+        antes = [p[:4] for p in self.grafico()["pontos"]]
+        clica("volta")
+        mais, _ = self.roda_e_confere(["insere -7 Y"])
+        self.confere_grafico(antes[:-1] + mais)
+        # The same within one frame, where the chart is drawn once: the new
+        # mark, not the one it replaced.
+        outra, _ = self.roda_e_confere(["insere 5 R"])
+        self.js("document.getElementById('volta').click(); fila.comando('retira')")
+        self.confere_grafico(antes[:-1] + mais + [[outra[0][0], 0, 0, "remocao"]])
+        # At the first state, no change yet.
+        self.js("fila.pagina.vai(0)")
+        self.assertEqual(self.grafico()["pontos"], [])
+        self.assertIn("No change yet", self.texto("custo-mudanca"))
+        self.assertEqual(self.texto("custo-resumo"), "No change counted on the way to this state.")
+        clica("avanca")
+        self.assertEqual(self.grafico()["pontos"], [[1, 1, 0, "insercao", self.grafico()["pontos"][0][4],
+                                                    self.grafico()["pontos"][0][5], True]])
+        self.assertEqual(self.texto("custo-resumo"), "1 change on the chart (1 insertion, 0 removals, 0 alterations): "
+                         "1 at or under the ⌊log₂ n⌋ line, 1 at or under 2⌊log₂ n⌋.")
+
+    def test_um_custo_que_nao_se_guardou(self):
+        """The session found again without the costs, which the tab's
+        storage refused: each state says that its count was not kept, and
+        the chart is empty, rather than wrong."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 7 B"])
+        self.js("""const guarda = Storage.prototype.setItem;
+            Storage.prototype.setItem = function (chave, valor) {
+              if (chave === 'fila-custo') throw new DOMException('full', 'QuotaExceededError');
+              return guarda.call(this, chave, valor); };""")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual((self.texto("estado"), self.texto("custo-mudanca")),
+                         ("state 2 of 2", "This change's count was not kept when the page was opened again."))
+        self.assertEqual(self.grafico()["pontos"], [])
+        # A new change is counted as ever.
+        mais, _ = self.roda_e_confere(["insere 9 C"])
+        self.confere_grafico(mais)
+
+    def test_o_grafico_guarda_os_ultimos(self):
+        """A long history: the chart holds the latest changes on the way,
+        as many as it says."""
+        limite = int(self.texto("custo-limite"))
+        self.js("for (let i = 0; i < arguments[0]; i++) "
+                "fila.comando(i % 3 === 2 ? 'retira' : 'insere ' + i % 7 + ' A');", limite + 30)
+        estados = [p[0] for p in self.grafico()["pontos"]]
+        self.assertEqual(estados, list(range(31, limite + 31)))
+
+    def test_relatos_demais_nao_dao_uma_conta_errada(self):
+        """A change whose reports were more than the page keeps says so,
+        and has no mark and no count."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", [f"insere {p} P{p}" for p in range(1, 8)])
+        self.js("MAXIMO_DE_PASSOS = 2")
+        self.js("fila.comando('insere 9 Z')")
+        self.assertEqual(self.texto("custo-mudanca"),
+                         "This change made 4 reports, more than the 2 the page keeps: "
+                         "its count would be wrong, and is not shown.")
+        self.assertEqual([p[0] for p in self.grafico()["pontos"]], list(range(1, 8)))
+        self.assertIn("1 change made more reports than the page keeps, and is left out.", self.texto("custo-resumo"))
+        clica("custo-detalhes")
+        self.assertEqual(self.tabela()[-1], ["8", "insertion", "8", "not known", "not known", "3"])
+
+    def test_legivel_no_telefone_e_no_projetor_e_sem_cor(self):
+        """On a phone at 200 % and on a projector the chart is inside its
+        section and no two of its words overlap; the three kinds of change
+        are marked by shape, not colour alone; its summary counts the
+        marks under each line."""
+        self.js("for (const l of arguments[0]) fila.comando(l)",
+                ["insere 5 A", "insere 7 B", "insere 2 C", "insere 9 D", "retira", "altera 1 B", "insere 4 E"])
+        for largura, altura, zoom in [(375, 812, 2), (375, 812, 1), (1920, 1080, 1)]:
+            with self.subTest(f"{largura}x{altura} at {zoom}"):
+                tela(largura, altura, zoom)
+                WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+                    "return Number(document.getElementById('grafico').getAttribute('width')) <= "
+                    "document.getElementById('caixa-grafico').clientWidth"))
+                m = self.js("""const s = document.getElementById('grafico').closest('section').getBoundingClientRect();
+                    const textos = [...document.querySelectorAll('#grafico text')].map(t =>
+                      [t.textContent, t.getBoundingClientRect()]);
+                    const juntos = [];
+                    for (let i = 0; i < textos.length; i++) for (let j = i + 1; j < textos.length; j++) {
+                      const a = textos[i][1], b = textos[j][1];
+                      if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+                          Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
+                        juntos.push(textos[i][0] + ' / ' + textos[j][0]);
+                    }
+                    const g = document.getElementById('grafico').getBoundingClientRect();
+                    const corpo = parseFloat(getComputedStyle(document.body).fontSize);
+                    return [g.left >= s.left && g.right <= s.right, juntos,
+                            textos.filter(([, r]) => r.height < 0.8 * corpo).map(([t]) => t)]""")
+                self.assertEqual(m, [True, [], []])
+        tela_normal()
+        self.quadro()
+        formas = self.js("""return Object.fromEntries(['insercao', 'remocao', 'alteracao'].map(t => {
+            const f = document.querySelector('#grafico g.ponto.' + t).firstChild;
+            return [t, f.tagName + ' ' + (f.getAttribute('points') || '').split(' ').length]; }))""")
+        self.assertEqual(len(set(formas.values())), 3, formas)
+        self.assertEqual(self.texto("custo-resumo"),
+                         "7 changes on the chart (5 insertions, 1 removal, 1 alteration): "
+                         "5 at or under the ⌊log₂ n⌋ line, 7 at or under 2⌊log₂ n⌋.")
+
+    def test_axe_com_o_grafico(self):
+        with open(AXE, encoding="utf-8") as f:
+            axe = f.read()
+        self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
+        clica("custo-detalhes")
+        for nome_esquema in ("light", "dark"):
+            with self.subTest(nome_esquema):
+                esquema(nome_esquema)
+                self.js(axe)
+                violacoes = NAVEGADOR.execute_async_script("""
+                    const feito = arguments[arguments.length - 1];
+                    axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+                      [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+                self.assertEqual(violacoes, [])
+        tela_normal()
+
+
+# What practice shows first, then every node but one answered in turn,
+# each by a click on it, and "It stays" when asked (at the position given):
+# the move shown and the words after each.
+RESPONDE_OS_OUTROS = """const [certo, fica] = arguments;
+    const t = (i) => document.getElementById(i).textContent;
+    const vistos = [[t('pergunta-texto'), t('onde'), !document.getElementById('passo').disabled, t('porque'),
+                     document.querySelectorAll('#arvore g.no').length]];
+    const olha = (k) => vistos.push([k, fila.pagina.passo, document.getElementById('porque').textContent]);
+    for (const g of [...document.querySelectorAll('#arvore g.no')]) {
+      const k = Number(g.dataset.posicao);
+      if (k === certo) continue;
+      g.dispatchEvent(new MouseEvent('click', {bubbles: true}));
+      olha(k);
+    }
+    if (fica !== null) {
+      document.getElementById('pratica-fica').click();
+      olha(fica);
+    }
+    return vistos"""
+
+# What practice shows: the question, the move, whether Step is on, the
+# words, the move's index.
+PRATICA = """const t = (i) => document.getElementById(i).textContent;
+    return [t('pergunta-texto'), t('onde'), !document.getElementById('passo').disabled, t('porque'),
+            fila.pagina.passo]"""
+
+
+class Pratica(Base):
+    """Practice: the page asks where the moving entry goes next and checks
+    the answer against the module's next report."""
+
+    def pratica(self):
+        clica("pratica")
+
+    def pergunta(self):
+        return self.texto("pergunta-texto")
+
+    def responde_certo(self, vez, ultimo, certo):
+        """The right answer, a different way each time: "It stays", a click
+        on the node, the choice list and Answer, or an event on the node."""
+        if ultimo and vez % 2 == 0:
+            clica("pratica-fica")
+        elif vez % 4 == 1:
+            NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{certo}"]').click()
+        elif vez % 4 == 3:
+            self.js("document.getElementById('pratica-no').value = arguments[0];"
+                    "document.getElementById('pratica-responde').click()", certo)
+        else:
+            self.js("document.querySelector(`#arvore g.no[data-posicao='${arguments[0]}']`)"
+                    ".dispatchEvent(new MouseEvent('click', {bubbles: true}))", certo)
+
+    def test_aceita_so_o_movimento_do_modulo(self):
+        """Random changes with ties: at each move every node is refused but
+        the one the module's next report moves the entry to, and so is "it
+        stays"; at the last, every node is refused and "it stays" is
+        accepted. A refusal shows the comparison that decides, in the words
+        the page uses for that step; the count is of answers right."""
+        sorteio = random.Random(5)
+        self.js("for (const l of arguments[0]) fila.comando(l)",
+                [f"insere {sorteio.randint(0, 6)} {sorteio.choice('ABCDE')}" for _ in range(12)])
+        self.pratica()
+        certas = dadas = 0
+        tipos = set()
+        for linha in linhas_ao_acaso(11, 30):
+            self.js("fila.comando(arguments[0])", linha)
+            relatos = self.js("return fila.passosDoModulo()")
+            destinos = [r[2] for r in relatos if r[0] in (SOBE, DESCE)]
+            if not destinos:
+                self.assertTrue(self.pergunta().startswith("No question now"), linha)
+                continue
+            tipos.add(relatos[0][0])
+            palavras = self.js("return fila.palavras()")
+            caminho = [relatos[0][1]] + destinos
+            for k, aqui in enumerate(caminho):
+                ultimo = k == len(caminho) - 1
+                certo = aqui if ultimo else caminho[k + 1]
+                with self.subTest(linha=linha, move=k):
+                    antes, *recusas = self.js(RESPONDE_OS_OUTROS, certo, None if ultimo else aqui)
+                    pergunta, onde, passo_ativo, mostradas, nos = antes
+                    self.assertEqual((pergunta, onde, passo_ativo),
+                                     (f"Where does [{aqui}] go next?", f"move {k}", False))
+                    # A right answer showed the move, with its words.
+                    self.assertEqual(mostradas.startswith("Right. "), k > 0)
+                    mostradas = mostradas.removeprefix("Right. ")
+                    if k < len(caminho) - 1:
+                        self.assertEqual(mostradas, palavras[k])
+                    dadas += len(recusas) + 1
+                    certas += 1
+                    self.assertEqual({(k_, passo) for k_, passo, _ in recusas},
+                                     {(k_, k) for k_ in range(nos) if k_ != certo})
+                    decide = set()
+                    for k_, _, porque in recusas:
+                        inicio = "It does not stay. " if k_ == aqui else f"Not [{k_}]. "
+                        self.assertTrue(porque.startswith(inicio), porque)
+                        decide.add(porque[len(inicio):])
+                    self.assertEqual(len(decide), 1)
+                    decide = decide.pop()
+                    if ultimo:
+                        # The last words, the walk's end, waited with the question.
+                        self.assertEqual(palavras[k], mostradas + " " + decide)
+                    elif k + 1 < len(caminho) - 1:
+                        self.assertEqual(decide, palavras[k + 1])
+                    else:
+                        self.assertTrue(palavras[k + 1].startswith(decide + " "), (decide, palavras[k + 1]))
+                    self.responde_certo(certas, ultimo, certo)
+            pergunta, _, _, porque, passo = self.js(PRATICA)
+            self.assertTrue(pergunta.startswith("No question now"))
+            self.assertEqual((porque, passo), ("Right: it stays. " + decide, len(caminho) - 1))
+        self.assertEqual(tipos, {INICIO_SUBIDA, FICA_SOB_PAI, INICIO_DESCIDA})
+        self.assertEqual(self.texto("pratica-placar"), f"{certas} right of {dadas} answers")
+
+    def test_esconde_o_proximo_movimento(self):
+        """While a question waits, nothing shows the move: Step and Play
+        are off, the count of moves, the change's cost and its mark, the
+        tree as text; Skip ends the questions, and with them all is shown.
+        A script is not asked about, nor a change without a move."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", [f"insere {p} P{p}" for p in range(1, 8)])
+        self.pratica()
+        self.digita("insere 9 Z")
+        self.assertEqual(self.pergunta(), "Where does [7] go next?")
+        self.assertEqual([NAVEGADOR.find_element(By.ID, b).is_enabled() for b in ("passo", "toca", "pula")],
+                         [False, False, True])
+        self.assertEqual(self.texto("onde"), "move 0")
+        self.assertEqual(self.texto("custo-mudanca"), "The cost of this change is shown when its practice is over.")
+        self.quadro()
+        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 0)
+        self.assertFalse(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
+        self.assertIn("Where does [7] go next?", self.texto("anuncio"))
+        clica("pula")
+        self.assertTrue(self.pergunta().startswith("No question now"))
+        self.assertEqual(self.texto("onde"), "move 3 of 3")
+        self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
+        self.quadro()
+        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 1)
+        self.assertTrue(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
+        # Practice turned off during a question: Step is back.
+        self.digita("altera 0 Z")
+        self.assertEqual(self.pergunta(), "Where does [0] go next?")
+        self.pratica()
+        self.assertTrue(NAVEGADOR.find_element(By.ID, "passo").is_enabled())
+        self.assertFalse(NAVEGADOR.find_element(By.ID, "pergunta").is_displayed())
+        # Turned on again, it asks from the move shown.
+        clica("passo")
+        self.pratica()
+        self.assertEqual(self.pergunta(), f"Where does [{self.js('return fila.pagina.passos[1].movendo')}] go next?")
+        # A change without a move asks nothing; nor does a script.
+        self.digita("insere -5 Y")
+        self.assertTrue(self.pergunta().startswith("No question now"))
+        self.js(RELOGIO_FALSO)
+        self.cola("comando", "insere 20 W\nconsulta")
+        self.assertTrue(self.pergunta().startswith("No question now"))
+        while self.js("return pendentes().length"):
+            self.js("tique()")
+        self.espera_roteiro()
+        self.assertTrue(self.pergunta().startswith("No question now"))
+
+    def respostas(self):
+        return self.js("""const r = document.getElementById('respostas');
+            return r.checkVisibility() ? [r.querySelector('h3').textContent,
+                                          ...[...r.querySelectorAll('li')].map(l => l.textContent)] : []""")
+
+    def no(self, k):
+        NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{k}"]').click()
+
+    def test_as_respostas_voltam_como_foram_dadas(self):
+        """Each answer is kept with the state of its change: Back and
+        Forward show them again, with the count on the way to each state,
+        practice on or off, and so does a reload."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
+        self.pratica()
+        self.digita("insere 9 D")
+        self.no(0)
+        self.assertEqual(self.texto("anuncio"),
+                         "Not [0]. It rises past its parent [1] B: 3 < 9. Where does [3] go next?")
+        self.assertEqual(self.respostas(), [
+            "Answers to this change: 0 right of 1 answer. On the way to this state: 0 right of 1 answer.",
+            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9."])
+        clica("pratica-fica")
+        self.no(1)
+        self.assertEqual(self.texto("anuncio"), "Right. It rises past its parent [1] B: 3 < 9. Where does [1] go next?")
+        self.no(2)
+        self.no(0)
+        # The entry itself: it stays.
+        self.no(0)
+        self.assertEqual(self.texto("anuncio"), "Right: it stays. It is at the root.")
+        quarto = ["Answers to this change: 3 right of 6 answers. On the way to this state: 3 right of 6 answers.",
+                  "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9.",
+                  "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: 3 < 9.",
+                  "D (9) at [3]: [1], right.",
+                  "D (9) at [1]: [2], wrong. It rises past its parent [0] A: 5 < 9.",
+                  "D (9) at [1]: [0], right.",
+                  "D (9) at [0]: it stays, right."]
+        self.assertEqual(self.respostas(), quarto)
+        # No question waits: a click on a node is no answer.
+        self.no(1)
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quarto, "3 right of 6 answers"))
+        # The page drawn again leaves the list as it was written.
+        self.js("document.querySelector('#respostas li').marca = 1; fila.pagina.mostra()")
+        self.assertEqual(self.js("return document.querySelector('#respostas li').marca"), 1)
+        self.digita("retira")
+        self.no(2)
+        self.no(1)
+        clica("pratica-fica")
+        quinto = ["Answers to this change: 2 right of 3 answers. On the way to this state: 5 right of 9 answers.",
+                  "B (3) at [0]: [2], wrong. It sinks below the larger child [1] A (the left one, [1]: 5 > 4): 5 > 3.",
+                  "B (3) at [0]: [1], right.",
+                  "B (3) at [1]: it stays, right."]
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quinto, "5 right of 9 answers"))
+        clica("volta")
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quarto, "3 right of 6 answers"))
+        clica("volta")
+        self.assertEqual((self.respostas(), self.texto("pratica-placar")), ([], "0 right of 0 answers"))
+        self.pratica()
+        clica("avanca")
+        self.assertEqual(self.respostas(), quarto)
+        clica("avanca")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual(self.respostas(), quinto)
+        clica("volta")
+        self.assertEqual(self.respostas(), quarto)
+        # A command after Back drops the answers ahead with their states.
+        self.digita("insere 1 E")
+        self.assertEqual(self.respostas(), [])
+        clica("volta")
+        self.assertEqual(self.respostas(), quarto)
+
+    def test_pelo_teclado(self):
+        """Tab reaches the choice of a position, Answer and "It stays", and
+        the keys answer."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
+        self.pratica()
+        self.digita("insere 9 D")
+        self.assertEqual(self.js("return [...document.getElementById('pratica-no').options]"
+                                 ".map(o => [o.value, o.text])"),
+                         [["0", "[0] 5 \u2068A\u2069"], ["1", "[1] 3 \u2068B\u2069"], ["2", "[2] 4 \u2068C\u2069"],
+                          ["3", "[3] 9 \u2068D\u2069"]])
+        NAVEGADOR.find_element(By.ID, "pratica").send_keys(Keys.TAB)
+        self.assertEqual(self.js("return document.activeElement.id"), "pratica-no")
+        ActionChains(NAVEGADOR).send_keys(Keys.ARROW_DOWN).perform()
+        # The page drawn again, as a resize does: the position chosen stays.
+        self.js("fila.pagina.mostra()")
+        ActionChains(NAVEGADOR).send_keys(Keys.TAB, Keys.ENTER).perform()
+        self.assertEqual((self.js("return document.activeElement.id"), self.pergunta()),
+                         ("pratica-responde", "Where does [1] go next?"))
+        ActionChains(NAVEGADOR).send_keys(Keys.ENTER).perform()
+        self.assertEqual(self.pergunta(), "Where does [0] go next?")
+        ActionChains(NAVEGADOR).send_keys(Keys.TAB, Keys.ENTER).perform()
+        self.assertEqual(self.texto("pratica-placar"), "3 right of 3 answers")
+        # The question over, the keyboard goes on from a control it can take.
+        self.assertNotEqual(self.js("return document.activeElement.disabled"), True)
+
+    def test_no_telefone_a_200(self):
+        """On a phone at 200 %, the question's controls stay inside the
+        tree's section, and the page no wider than the screen."""
+        tela(375, 812, 2)
+        self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
+        self.pratica()
+        self.digita("insere 9 D")
+        fora = self.js("""const s = document.getElementById('passos').closest('section').getBoundingClientRect();
+            return [document.documentElement.scrollWidth - document.documentElement.clientWidth,
+                    [...document.querySelectorAll('#passos input, #passos button, #passos select, #passos label')]
+                      .filter(e => { const r = e.getBoundingClientRect();
+                                     return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id)]""")
+        self.assertEqual(fora, [0, []])
+        tela_normal()
+
+    def test_axe_na_pratica(self):
+        with open(AXE, encoding="utf-8") as f:
+            axe = f.read()
+        self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
+        self.pratica()
+        self.digita("insere 9 Z")
+        self.no(0)
+        for nome_esquema in ("light", "dark"):
+            for momento in ("asking", "the change done"):
+                with self.subTest(f"{nome_esquema}, {momento}"):
+                    if momento != "asking":
+                        clica("pula")
+                    esquema(nome_esquema)
+                    self.js(axe)
+                    violacoes = NAVEGADOR.execute_async_script("""
+                        const feito = arguments[arguments.length - 1];
+                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+                    self.assertEqual(violacoes, [])
+                    Pagina.confere_contraste(self)
+            self.setUp()
+            self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
+            self.pratica()
+            self.digita("insere 9 Z")
+            self.no(0)
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()

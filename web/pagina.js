@@ -168,7 +168,7 @@ function estadosDosPassos(a, b, passos) {
   let palavras = [frase`${quem} starts at [${buraco}].`], escolha = [];
   const fecha = (onde) => {
     estados.push({ array: estado.slice(), movendo: onde, caminho: caminho.slice(),
-                   palavras: palavras.flatMap((f, i) => (i ? [" ", ...f] : f)) });
+                   palavras: palavras.flatMap((f, i) => (i ? [" ", ...f] : f)), frases: palavras });
     palavras = [];
   };
   for (const p of passos) {
@@ -506,6 +506,8 @@ class Pagina {
     this.liga();
     this.falaVelocidade();
     this.retoma();
+    this.custo = new Custo(this);
+    this.pratica = new Pratica(this);
     this.mostra();
   }
 
@@ -928,8 +930,10 @@ class Pagina {
       this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
     }
     // A state is a queue: a line that changes nothing, refused or not, makes none.
-    if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave))
+    if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave)) {
       this.acrescenta(bytes, saida, erros);
+      this.custo.anota(this.historia[this.atual - 1], antes.length, depois.length, feito.passos);
+    }
     const estados = anima ? estadosDosPassos(antes, depois, feito.passos) : null;
     this.passos = estados && estados.length > 1 ? estados : [];
     this.ultimosPassos = feito.passos;
@@ -1092,6 +1096,8 @@ class Pagina {
     $("volta").disabled = this.atual === 0;
     $("avanca").disabled = this.atual === this.historia.length;
     $("estado").textContent = `state ${this.atual} of ${this.historia.length}`;
+    this.pratica.mostra();
+    this.custo.mostra();
     // A button that was just used may now be disabled: the keyboard goes
     // on from the next control that can take it, or the command line.
     if (focado && focado.tagName === "BUTTON" && focado.disabled) {

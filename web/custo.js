@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+// What each change cost: its comparisons and moves, counted from the
+// module's own reports of it, against ⌊log₂ n⌋ for the tree it walked,
+// and a chart of the changes on the way to the state shown.
+"use strict";
+
+// The chart and its table hold the latest so many changes on the way to
+// the state shown: a history of thousands would be a blot, and a redraw
+// of thousands of points at each command.
+const PONTOS_NO_GRAFICO = 200;
+
+// The levels below the root of a tree of n entries, ⌊log₂ n⌋, in integers.
+const niveis = (n) => (n > 0 ? 31 - Math.clz32(n) : 0);
+
+// Each field a state carries beyond its line (its cost, its answers), kept
+// in the tab's storage as the page is left, beside the session, and given
+// back to the same states when the session is found again: only when the
+// states found are as many, and the lines as many, as when they were kept.
+function guardaComASessao(pagina, chave, campo) {
+  addEventListener("pagehide", () => {
+    try {
+      sessionStorage.setItem(chave, JSON.stringify({
+        linhas: pagina.linhas, valores: pagina.historia.map((h) => h[campo] ?? null) }));
+    } catch {
+      // Too large for the tab's storage: the states are found again without
+      // it, and what an earlier leave kept is for fewer lines, and not taken.
+    }
+  });
+  const texto = sessionStorage.getItem(chave);
+  if (!texto) return;
+  const { linhas, valores } = JSON.parse(texto);
+  if (linhas !== pagina.linhas || valores.length !== pagina.historia.length) return;
+  valores.forEach((v, i) => { pagina.historia[i][campo] = v; });
+}
+
+// A change's cost from the module's reports of it: the comparisons of the
+// entry with its parent, of two children with each other and of the entry
+// with the larger child, and the moves, each an entry shifted one level.
+// antes and depois: the queue's size before and after it, which tell an
+// insertion, a removal and an alteration apart; n is the size after it.
+function custoDosPassos(passos, antes, depois) {
+  const c = { tipo: depois > antes ? "insercao" : depois < antes ? "remocao" : "alteracao", n: depois,
+              pai: 0, filhos: 0, filho: 0, movimentos: 0, rumo: "" };
+  for (const p of passos) {
+    if (p.tipo === SOBE || p.tipo === FICA_SOB_PAI) c.pai++;
+    else if (p.tipo === ESCOLHE_FILHO) c.filhos++;
+    else if (p.tipo === DESCE || p.tipo === FICA_SOBRE_FILHO) c.filho++;
+    if (p.tipo === SOBE || p.tipo === DESCE) c.movimentos++;
+    if (p.tipo === INICIO_SUBIDA) c.rumo = "sobe";
+    else if (p.tipo === INICIO_DESCIDA) c.rumo = "desce";
+  }
+  return c;
+}
+
+const comparacoes = (c) => c.pai + c.filhos + c.filho;
+const NOMES_DOS_TIPOS = { insercao: "insertion", remocao: "removal", alteracao: "alteration" };
+const vezes = (n, uma, varias) => `${n} ${n === 1 ? uma : varias}`;
+
+// The words for a state's cost: the change that led to it, or why none is
+// counted.
+function palavrasDoCusto(h) {
+  if (!h) return "No change yet: each change's comparisons and moves are counted here.";
+  if (h.linha === null) return "The queue was emptied: no comparison.";
+  const c = h.custo;
+  if (!c) return "This change's count was not kept when the page was opened again.";
+  if (c.relatos !== undefined) {
+    return `This change made ${c.relatos} reports, more than the ${MAXIMO_DE_PASSOS} the page keeps: ` +
+      "its count would be wrong, and is not shown.";
+  }
+  const total = comparacoes(c);
+  const partes = [[c.pai, "with a parent"], [c.filhos, "of two children"], [c.filho, "with the larger child"]]
+    .filter(([k]) => k > 0).map(([k, s]) => `${k} ${s}`);
+  const limite = c.n === 0 ? "the queue is empty after it, and nothing walked"
+    : `⌊log₂ ${c.n}⌋ = ${niveis(c.n)}` +
+      (c.rumo === "desce"
+        ? `, and 2⌊log₂ ${c.n}⌋ = ${2 * niveis(c.n)} for a sink, which compares twice a level` : "");
+  return `The ${NOMES_DOS_TIPOS[c.tipo]} that led here, at n = ${c.n}: ` +
+    `${vezes(total, "comparison", "comparisons")}${partes.length ? ` (${partes.join(", ")})` : ""}, ` +
+    `${vezes(c.movimentos, "move", "moves")}; ${limite}.`;
+}
+
+// The mark of a change's kind, centred on 0 0 with a radius r: a circle,
+// a triangle, a diamond, told apart without their colour.
+function marca(tipo, r, pai_) {
+  if (tipo === "insercao") return elemento("circle", { r }, pai_);
+  const pontos = tipo === "remocao"
+    ? [[0, -1.2 * r], [1.1 * r, 0.8 * r], [-1.1 * r, 0.8 * r]]
+    : [[0, -1.25 * r], [1.25 * r, 0], [0, 1.25 * r], [-1.25 * r, 0]];
+  return elemento("polygon", { points: pontos.map((p) => p.join(",")).join(" ") }, pai_);
+}
+
+// The chart, largura CSS pixels wide at the body text's size em: each
+// change a mark at its n and its comparisons, the one of the state shown
+// ringed, and the two bounds as steps, ⌊log₂ n⌋ solid and 2⌊log₂ n⌋
+// dashed, each named at its end. Across, n up to the next power of two
+// that holds every point (at most the queue's capacity), where the steps
+// rise; up, as far as the higher bound or the highest point.
+function desenhaGrafico(svg, pontos, largura, em) {
+  const altura = Math.round(18 * em);
+  const esquerda = 2.5 * em, direita = 0.75 * em, topo = 2.4 * em, baixo = 3 * em;
+  let nMax = 4;
+  for (const p of pontos) while (nMax < p.n) nMax *= 2;
+  nMax = Math.max(Math.min(nMax, CAPACIDADE), ...pontos.map((p) => p.n));
+  const cMax = Math.max(2 * niveis(nMax), ...pontos.map((p) => p.c));
+  const x = (n) => esquerda + (n / nMax) * (largura - esquerda - direita);
+  const y = (c) => topo + (1 - c / cMax) * (altura - topo - baixo);
+  svg.replaceChildren();
+  for (const [k, v] of [["viewBox", `0 0 ${largura} ${altura}`], ["width", largura], ["height", altura]])
+    svg.setAttribute(k, v);
+  // Across, 0, the end, and the powers of two between that have room.
+  const marcasN = [0];
+  for (let n = 1; n < nMax; n *= 2) {
+    const longe = (m) => Math.abs(x(n) - x(m)) >= 2.2 * em;
+    if (longe(marcasN[marcasN.length - 1]) && longe(nMax)) marcasN.push(n);
+  }
+  marcasN.push(nMax);
+  for (const n of marcasN) {
+    const t = elemento("text", { x: x(n), y: altura - 1.6 * em, "text-anchor": "middle", "data-n": n }, svg);
+    t.textContent = String(n);
+  }
+  const passoC = cMax > 8 ? 2 : 1;
+  for (let c = 0; c <= cMax; c += passoC) {
+    elemento("line", { class: "marca", x1: x(0), x2: x(nMax), y1: y(c), y2: y(c), "data-c": c }, svg);
+    const t = elemento("text", { x: esquerda - 0.4 * em, y: y(c) + 0.35 * em, "text-anchor": "end" }, svg);
+    t.textContent = String(c);
+  }
+  elemento("line", { class: "eixo", x1: x(0), x2: x(nMax), y1: y(0), y2: y(0) }, svg);
+  elemento("line", { class: "eixo", x1: x(0), x2: x(0), y1: y(0), y2: y(cMax) }, svg);
+  const rotuloN = elemento("text", { x: (x(0) + x(nMax)) / 2, y: altura - 0.3 * em, "text-anchor": "middle" }, svg);
+  rotuloN.textContent = "n, the entries after the change";
+  const rotuloC = elemento("text", { x: 0, y: 0.9 * em }, svg);
+  rotuloC.textContent = "comparisons";
+  for (const [vezes_, classe, nome] of [[1, "limite", "⌊log₂ n⌋"], [2, "limite dobro", "2⌊log₂ n⌋"]]) {
+    const degraus = [];
+    for (let n = 1; n <= nMax; n *= 2) {
+      if (n > 1) degraus.push([x(n), y(vezes_ * (niveis(n) - 1))]);
+      degraus.push([x(n), y(vezes_ * niveis(n))]);
+    }
+    degraus.push([x(nMax), y(vezes_ * niveis(nMax))]);
+    elemento("polyline", { class: classe, "data-vezes": vezes_,
+                           points: degraus.map((p) => p.join(",")).join(" ") }, svg);
+    const t = elemento("text", { x: x(nMax), y: y(vezes_ * niveis(nMax)) - 0.4 * em, "text-anchor": "end",
+                                 class: "nome-limite" }, svg);
+    t.textContent = nome;
+  }
+  const r = 0.4 * em;
+  for (const p of pontos) {
+    const g = elemento("g", { class: "ponto " + p.tipo, transform: `translate(${x(p.n)} ${y(p.c)})`,
+                              "data-estado": p.estado, "data-n": p.n, "data-comparacoes": p.c }, svg);
+    marca(p.tipo, r, g);
+    if (p.atual) elemento("circle", { class: "atual", r: 2 * r }, g);
+  }
+}
+
+class Custo {
+  constructor(pagina) {
+    this.pagina = pagina;
+    // Bumped at each new cost, so that the chart is drawn again only when
+    // what it shows has changed.
+    this.geracao = 0;
+    this.desenhado = null;
+    guardaComASessao(pagina, "fila-custo", "custo");
+    pagina.$("custo-limite").textContent = String(PONTOS_NO_GRAFICO);
+    new ResizeObserver(() => this.mostra()).observe(pagina.$("caixa-grafico"));
+    pagina.$("custo-detalhes").addEventListener("toggle", () => { this.desenhado = null; this.mostra(); });
+  }
+
+  // The cost of the change that made state h, from the module's reports of
+  // it; a change whose reports were more than the page keeps has only
+  // their number, and no count.
+  anota(h, antes, depois, passos) {
+    this.geracao++;
+    h.custo = passos ? custoDosPassos(passos, antes, depois)
+      : { tipo: custoDosPassos([], antes, depois).tipo, n: depois,
+          relatos: this.pagina.console.m._pagina_total_passos() };
+  }
+
+  // The latest changes on the way to the state shown, as many as the
+  // chart holds, each with its state; the state shown's own is left out
+  // while practice asks about it, as it would give the answers away.
+  mudancas(oculto) {
+    const p = this.pagina, mudancas = [];
+    for (let i = p.atual; i > 0 && mudancas.length < PONTOS_NO_GRAFICO; i--) {
+      const c = p.historia[i - 1].custo;
+      if (!c || (oculto && i === p.atual)) continue;
+      mudancas.push(c.relatos !== undefined ? { estado: i, tipo: c.tipo, n: c.n, relatos: c.relatos }
+        : { estado: i, tipo: c.tipo, n: c.n, c: comparacoes(c), movimentos: c.movimentos, atual: i === p.atual });
+    }
+    return mudancas.reverse();
+  }
+
+  // The line at once; the chart just before the next frame is painted, so
+  // that the commands of a script run at once draw it once.
+  mostra() {
+    const p = this.pagina;
+    p.$("custo-mudanca").textContent = p.pratica.pendente()
+      ? "The cost of this change is shown when its practice is over."
+      : palavrasDoCusto(p.historia[p.atual - 1]);
+    if (!this.quadroMarcado) {
+      this.quadroMarcado = requestAnimationFrame(() => {
+        this.quadroMarcado = 0;
+        this.desenha();
+      });
+    }
+  }
+
+  desenha() {
+    const p = this.pagina, $ = p.$;
+    const oculto = p.pratica.pendente();
+    const caixa = $("caixa-grafico");
+    const largura = Math.floor(caixa.clientWidth);
+    const chave = `${p.atual} ${p.historia.length} ${this.geracao} ${largura} ${oculto}`;
+    if (chave === this.desenhado) return;
+    this.desenhado = chave;
+    const mudancas = this.mudancas(oculto);
+    const pontos = mudancas.filter((q) => q.relatos === undefined);
+    const em = parseFloat(getComputedStyle(caixa).fontSize);
+    desenhaGrafico($("grafico"), pontos, largura, em);
+    const sob = (vezes_) => pontos.filter((q) => q.c <= vezes_ * niveis(q.n)).length;
+    const tipos = Object.entries(NOMES_DOS_TIPOS).map(([t, nome]) =>
+      vezes(pontos.filter((q) => q.tipo === t).length, nome, nome + "s"));
+    const fora = mudancas.length - pontos.length;
+    $("custo-resumo").textContent = (pontos.length === 0 ? "No change counted on the way to this state."
+      : `${vezes(pontos.length, "change", "changes")} on the chart (${tipos.join(", ")}): ` +
+        `${sob(1)} at or under the ⌊log₂ n⌋ line, ${sob(2)} at or under 2⌊log₂ n⌋.`) +
+      (fora ? ` ${vezes(fora, "change made", "changes made")} more reports than the page keeps, and ` +
+              `${fora === 1 ? "is" : "are"} left out.` : "");
+    // The table, only while it is open: thousands of rows for nobody would
+    // cost each command its time. Opened, it is written anew.
+    if ($("custo-detalhes").open) this.tabela(mudancas);
+  }
+
+  tabela(mudancas) {
+    const t = this.pagina.$("custo-tabela");
+    const linha = (celula, textos) => {
+      const tr = document.createElement("tr");
+      for (const texto of textos) {
+        const c = document.createElement(celula);
+        c.textContent = texto;
+        if (celula === "th") c.scope = "col";
+        tr.appendChild(c);
+      }
+      return tr;
+    };
+    const corpo = document.createElement("tbody");
+    for (const q of mudancas) {
+      const contas = q.relatos === undefined ? [q.c, q.movimentos] : ["not known", "not known"];
+      corpo.appendChild(linha("td", [q.estado, NOMES_DOS_TIPOS[q.tipo], q.n, ...contas, q.n ? niveis(q.n) : "—"]));
+    }
+    const cabeca = document.createElement("thead");
+    cabeca.appendChild(linha("th", ["State", "Change", "n", "Comparisons", "Moves", "⌊log₂ n⌋"]));
+    t.replaceChildren(cabeca, corpo);
+  }
+}

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// Practice: while a change is played move by move, the page asks where
+// the moving entry goes next, a node or "it stays", and checks the answer
+// against the module's next report. Each answer is kept with the state
+// its change made, to be shown again there.
+"use strict";
+
+// A state's words, as the page joins its sentences.
+const juntaFrases = (frases) => frases.flatMap((f, i) => (i ? [" ", ...f] : f));
+
+class Pratica {
+  constructor(pagina) {
+    this.pagina = pagina;
+    // The change being asked about: its states, the state it made, the
+    // move it is at, and whether its last question was answered.
+    this.questao = null;
+    // The states of the change last shown, to tell a new one.
+    this.mudanca = null;
+    // The words that answered the last answer, while its question is shown.
+    this.retorno = null;
+    guardaComASessao(pagina, "fila-pratica", "respostas");
+    const $ = pagina.$;
+    $("pratica").addEventListener("change", () => {
+      this.comeca();
+      pagina.mostra();
+    });
+    $("arvore").addEventListener("click", (ev) => {
+      const g = ev.target.closest("g[data-posicao]");
+      if (g) this.responde(Number(g.dataset.posicao));
+    });
+    $("pratica-responde").addEventListener("click", () => this.responde(Number($("pratica-no").value)));
+    $("pratica-fica").addEventListener("click", () => {
+      if (this.pendente()) this.responde(this.questao.passos[this.questao.passo].movendo);
+    });
+  }
+
+  ativa() { return this.pagina.$("pratica").checked; }
+
+  // Whether a question waits for its answer: practice is on, no script
+  // runs, and the change asked about is shown at the move it was left at.
+  pendente() {
+    const q = this.questao, p = this.pagina;
+    return Boolean(q) && !q.fim && this.ativa() && q.passos === p.passos && q.passo === p.passo && !p.emRoteiro();
+  }
+
+  // Questions on the change shown from the move it is at, when it has
+  // moves to play and no script is playing it; they wait only while
+  // practice is on.
+  comeca() {
+    const p = this.pagina;
+    this.questao = null;
+    this.retorno = null;
+    if (p.passos.length < 2 || p.emRoteiro()) return;
+    this.questao = { passos: p.passos, estado: p.historia[p.atual - 1], passo: p.passo, fim: false };
+  }
+
+  // What answers the question at move k: where the entry is next (where
+  // it is, when it stays), and the words of the comparison that decides
+  // it, the page's own words for that step.
+  resposta(k) {
+    const estados = this.questao.passos;
+    if (k === estados.length - 1) {
+      return { onde: estados[k].movendo, palavras: juntaFrases(estados[k].frases.slice(1)) };
+    }
+    return { onde: estados[k + 1].movendo, palavras: estados[k + 1].frases[0] };
+  }
+
+  // The words of move k while its question waits: at the last move, those
+  // of the comparisons that end the walk are the answer, and wait with it.
+  palavras(k) {
+    const estados = this.questao.passos;
+    return k === estados.length - 1 ? estados[k].frases[0] : estados[k].palavras;
+  }
+
+  pergunta() { return `Where does [${this.questao.passos[this.questao.passo].movendo}] go next?`; }
+
+  // posicao: where the learner says the entry goes next; where it is
+  // means that it stays.
+  responde(posicao) {
+    if (!this.pendente()) return;
+    const p = this.pagina, q = this.questao, k = q.passo;
+    const ultimo = k === q.passos.length - 1;
+    const aqui = q.passos[k].movendo, movido = q.passos[k].array[aqui];
+    const { onde, palavras } = this.resposta(k);
+    const certa = posicao === onde;
+    (q.estado.respostas ||= []).push({ nome: movido.nome, prio: movido.prio, de: aqui, para: posicao, certa,
+                                       palavras });
+    if (certa && ultimo) {
+      q.fim = true;
+      this.retorno = ["Right: it stays. ", ...palavras];
+    } else if (certa) {
+      q.passo = k + 1;
+      this.retorno = ["Right. ", ...this.palavras(k + 1)];
+      p.anda(1);
+    } else {
+      this.retorno = [posicao === aqui ? "It does not stay. " : `Not [${posicao}]. `, ...palavras];
+    }
+    p.mostra();
+    p.$("anuncio").textContent = textoDe(this.retorno) + (this.pendente() ? " " + this.pergunta() : "");
+  }
+
+  // Called as the page is drawn: a new change is asked about, and the
+  // question, its answers and the count are shown; the next move stays
+  // hidden while its question waits.
+  mostra() {
+    const p = this.pagina, $ = p.$;
+    if (p.passos !== this.mudanca) {
+      this.mudanca = p.passos;
+      this.comeca();
+      if (this.pendente()) $("anuncio").textContent += " " + this.pergunta();
+    }
+    // Skip took the change past the move asked about: no more questions on it.
+    if (this.questao && this.questao.passos === p.passos && this.questao.passo !== p.passo) this.questao = null;
+    const pendente = this.pendente();
+    $("pergunta").hidden = !this.ativa();
+    $("arvore").classList.toggle("pratica", pendente);
+    $("pratica-responde").disabled = $("pratica-fica").disabled = $("pratica-no").disabled = !pendente;
+    $("pergunta-texto").textContent = pendente ? this.pergunta()
+      : "No question now: a change with moves is asked about move by move.";
+    if (pendente) {
+      $("passo").disabled = $("toca").disabled = true;
+      $("onde").textContent = `move ${p.passo}`;
+      const arvoreTexto = $("arvore-texto").closest("details");
+      arvoreTexto.hidden = true;
+    } else {
+      $("arvore-texto").closest("details").hidden = false;
+    }
+    const q = this.questao;
+    if (q && q.passos === p.passos && q.passo === p.passo) {
+      poe($("porque"), this.retorno || (pendente ? this.palavras(p.passo) : p.passos[p.passo].palavras));
+    }
+    this.mostraOpcoes(pendente ? p.passos[p.passo].array : []);
+    this.mostraRespostas();
+  }
+
+  // The choice of a position, for the keyboard: every entry in the tree.
+  mostraOpcoes(array) {
+    const chave = array.map((e) => e.chave).join("\n");
+    if (chave === this.opcoes) return;
+    this.opcoes = chave;
+    this.pagina.$("pratica-no").replaceChildren(...array.map((e, k) => {
+      const o = document.createElement("option");
+      o.value = k;
+      o.textContent = `[${k}] ${e.prio} \u2068${e.nome}\u2069`;
+      return o;
+    }));
+  }
+
+  // The count of answers on the way to the state shown, and the answers
+  // given to the change that made it, as they were given.
+  mostraRespostas() {
+    const p = this.pagina, $ = p.$;
+    let certas = 0, dadas = 0;
+    for (let i = 0; i < p.atual; i++) {
+      for (const r of p.historia[i].respostas || []) {
+        dadas++;
+        if (r.certa) certas++;
+      }
+    }
+    const placar = (certas_, dadas_) => `${certas_} right of ${dadas_} ${dadas_ === 1 ? "answer" : "answers"}`;
+    $("pratica-placar").textContent = placar(certas, dadas);
+    const h = p.historia[p.atual - 1];
+    const respostas = (h && h.respostas) || [];
+    $("respostas").hidden = respostas.length === 0;
+    // The list is written again only when it has changed.
+    if (respostas.length === 0 || (this.mostradas && this.mostradas[0] === h &&
+                                   this.mostradas[1] === respostas.length && this.mostradas[2] === dadas)) return;
+    this.mostradas = [h, respostas.length, dadas];
+    $("titulo-respostas").textContent = `Answers to this change: ${placar(respostas.filter((r) => r.certa).length,
+      respostas.length)}. On the way to this state: ${placar(certas, dadas)}.`;
+    $("respostas-lista").replaceChildren(...respostas.map((r) => {
+      const li = document.createElement("li");
+      poe(li, [...frase`${N(r.nome)} (${r.prio}) at [${r.de}]: `,
+               r.para === r.de ? "it stays" : `[${r.para}]`, r.certa ? ", right." : ", wrong. ",
+               ...(r.certa ? [] : r.palavras)]);
+      return li;
+    }));
+  }
+}
