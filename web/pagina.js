@@ -514,7 +514,9 @@ class Pagina {
   // found again when it is reloaded or come back to: every state, with its
   // line and answer, or, when they do not fit there, the queue alone.
   guarda() {
-    const bytes = (b) => (b ? LATIN1.decode(b) : null);
+    // One character a byte, exactly: windows-1252, which "latin1" names,
+    // would turn bytes 80 to 9F into other characters.
+    const bytes = (b) => (b ? emBinario(b) : null);
     const sessao = { linhas: this.linhas, atual: this.atual, digitadas: this.digitadas, base: bytes(this.base),
                      historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]),
                      cenario: this.cenario.guarda() };
