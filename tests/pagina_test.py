@@ -2173,6 +2173,32 @@ class Cenario(Base):
         with open(baixado, "rb") as f:
             self.assertEqual(f.read(), roteiro)
 
+    def test_cada_linha_no_seu_lugar(self):
+        """What each line of the session becomes in the saved script."""
+        casos = [
+            ("a listing on a state that a later line replaced, and again on the one kept",
+             ["insere 1 A", "heap", "insere 2 B", "<volta>", "heap", "insere 3 C"],
+             ["insere 1 A", "heap", "#", "heap", "insere 3 C"]),
+            ("a line run after Back, before Forward", ["insere 1 A", "insere 2 B", "<volta>", "lista", "<avanca>",
+                                                       "tamanho"],
+             ["insere 1 A", "insere 2 B", "#", "tamanho"]),
+            ("the same line again and again", ["insere 1 A", "xyz", "xyz", "xyz", "insere 2 B"],
+             ["insere 1 A", "xyz", "xyz", "xyz", "insere 2 B"]),
+            ("an emptied queue, identical entries in it", ["insere 1 A", "insere 1 A", "<esvazia>", "tamanho"],
+             ["insere 1 A", "insere 1 A", "remove A", "remove A", "tamanho"]),
+            ("sai", ["insere 1 A", "sai", "tamanho"], ["insere 1 A", "#", "tamanho"]),
+            ("a change that changes nothing", ["insere 1 A", "altera 1 A"], ["insere 1 A", "altera 1 A"]),
+        ]
+        for nome, passos, linhas in casos:
+            with self.subTest(nome):
+                self.setUp()
+                for passo in passos:
+                    if passo.startswith("<"):
+                        clica(passo.strip("<>"))
+                    else:
+                        self.js("fila.comando(arguments[0])", passo)
+                self.assertEqual(self.salvo().decode().split("\n")[:-2], linhas)
+
     def test_um_roteiro_aberto_da_as_saidas_do_console(self):
         """A script of every kind of line, bytes that are not UTF-8, CR LF,
         sai and a last line without its end, run by fila_triagem and opened
@@ -2249,7 +2275,9 @@ class Cenario(Base):
         self.triagem("\n".join(mudancas).encode(), "-d", "fila.diario", cwd=self.pasta)
         with open(os.path.join(self.pasta, "fila.diario"), "rb") as f:
             diario = f.read()
-        casos = [("kept", diario), ("torn", diario + b"insere 5 Meio"),
+        # Long, as one whose rewrites failed: replayed, never rewritten.
+        longo = b"insere 1 A\ninsere 2 B\ninsere 3 C\ninsere 4 D\n" + b"altera 9 A\naltera 1 A\n" * 200
+        casos = [("kept", diario), ("long", longo), ("torn", diario + b"insere 5 Meio"),
                  ("damaged", diario + b"lista\n"), ("not a journal", b"\xef\xbb\xbfinsere 1 A\n")]
         for nome, conteudo in casos:
             with self.subTest(nome):

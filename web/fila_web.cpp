@@ -48,25 +48,22 @@ struct Console {
 std::unique_ptr<Console> console;
 
 // A journal the page was given as bytes, for the console's own replay to
-// read: nothing is kept in it and nothing else shares it, so it is never
-// rewritten, and only the cut of a torn last line changes it. Read where
-// the page put it: the module's memory holds one copy of it, not two.
+// read, where the page put them: the module's memory holds one copy, not
+// two. Nothing is kept in it and nothing else shares it, so it is never
+// written nor rewritten; a torn last line or a replay to the empty queue
+// cuts it, and nothing reads it after that.
 class DiarioLido final : public Armazem {
 public:
     explicit DiarioLido(std::string_view bytes) : bytes_(bytes) {}
     int tranca() override { return 0; }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
-        lidos = posicao_ < bytes_.size() ? bytes_.copy(destino, n, posicao_) : 0;
+        lidos = bytes_.copy(destino, n, posicao_);
         posicao_ += lidos;
         return 0;
     }
     int acrescenta(std::string_view) override { return EROFS; }
     int sincroniza() override { return 0; }
-    int corta(std::uint64_t tamanho) override {
-        if (tamanho > bytes_.size()) return diario_encurtado;
-        bytes_ = bytes_.substr(0, tamanho);
-        return 0;
-    }
+    int corta(std::uint64_t) override { return 0; }
     int confere_nome() override { return 0; }
     bool mesmo_arquivo(int) override { return false; }
     int cria_substituto(std::unique_ptr<Armazem> &) override { return EROFS; }
@@ -170,8 +167,9 @@ EMSCRIPTEN_KEEPALIVE int pagina_le_diario(const char *bytes, int n, const char *
     const bool aberto = triagem.criada() &&
                         triagem.usa_diario(diario, nome, std::numeric_limits<std::uint32_t>::max());
     console->ultimos_erros = erros.novo();
-    console->texto = aberto ? diario_curto(triagem.fila()) : "";
-    return aberto ? static_cast<int>(console->texto.size()) : -1;
+    if (!aberto) return -1;
+    console->texto = diario_curto(triagem.fila());
+    return static_cast<int>(console->texto.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const FilaPrio *pagina_fila() { return console->triagem.fila(); }
