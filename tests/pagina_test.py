@@ -2182,6 +2182,8 @@ class Cenario(Base):
             ("a line run after Back, before Forward", ["insere 1 A", "insere 2 B", "<volta>", "lista", "<avanca>",
                                                        "tamanho"],
              ["insere 1 A", "insere 2 B", "#", "tamanho"]),
+            ("the same line at the state before", ["insere 1 A", "insere 2 B", "heap", "<volta>", "heap"],
+             ["insere 1 A", "insere 2 B", "heap", "#"]),
             ("the same line again and again", ["insere 1 A", "xyz", "xyz", "xyz", "insere 2 B"],
              ["insere 1 A", "xyz", "xyz", "xyz", "insere 2 B"]),
             ("an emptied queue, identical entries in it", ["insere 1 A", "insere 1 A", "<esvazia>", "tamanho"],

@@ -129,7 +129,7 @@ class Cenario {
 
   // What guarda kept, put back on the states found again.
   retoma(guardado) {
-    if (!guardado || guardado.numeros.length !== this.p.historia.length) return;
+    if (!guardado) return;
     this.p.historia.forEach((h, i) => {
       h.numero = guardado.numeros[i];
       if (guardado.remocoes[i]) h.remocoes = guardado.remocoes[i].map(deBinario);
