@@ -2337,6 +2337,12 @@ class Cenario(Base):
                 self.assertEqual(self.texto("estado"), f"state {estados[0]} of {len(estados[1]) - 1}")
                 self.assertEqual(self.estados(), estados)
                 self.assertEqual(self.salvo(), roteiro)
+        # Reloaded, the page keeps its own session, newer than the link's.
+        self.digita("insere 1 Depois")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertIn([1, "Depois"], self.js("return fila.array()"))
         # The address changed on a page in use opens the link's session too.
         self.setUp()
         self.digita("insere 1 Outra")
