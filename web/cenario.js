@@ -218,7 +218,6 @@ class Cenario {
     const texto = location.hash.slice(PREFIXO_DO_ENDERECO.length);
     let bytes;
     try {
-      if (!/^[A-Za-z0-9_-]*$/.test(texto)) throw new Error();
       bytes = deBinario(atob(texto.replace(/-/g, "+").replace(/_/g, "/")));
     } catch {
       return recusa("its text is not a script in base64url");
