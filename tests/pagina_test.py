@@ -2378,6 +2378,14 @@ class Cenario(Base):
             ("an emptied queue past the end", "cenario=" + b64(b"insere 1 A\n# fila.html: state 1 of 1; "
                                                               b"emptied at lines 1-5\n"),
              "does not end with the page's account"),
+            ("emptied queues out of order", "cenario=" + b64(b"remove A\nremove B\n# fila.html: state 0 of 0; "
+                                                            b"emptied at lines 2-2, 1-1\n"),
+             "does not end with the page's account"),
+            ("an emptied queue inside the starting one", "cenario=" + b64(b"insere 1 A\nremove A\n# fila.html: "
+                                                                         b"state 0 of 0; the first 1 lines are the "
+                                                                         b"queue it started from; emptied at lines "
+                                                                         b"1-2\n"),
+             "does not end with the page's account"),
             ("a starting queue past the capacity", "cenario=" + b64(b"insere 1 A\n" * 150 + b"# fila.html: state "
                                                                   b"0 of 0; the first 150 lines are the queue it "
                                                                   b"started from\n"),
