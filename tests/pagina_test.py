@@ -2223,6 +2223,9 @@ class Cenario(Base):
                 self.assertEqual(self.js("return fila.array()"),
                                  [[int(l.split(b"Prio: ")[1].split()[0]), l.split(b"Nome: ")[1].decode(errors="replace")]
                                   for l in heap[len(saida):].splitlines()])
+                if nome == "sai":
+                    self.assertIn("The 94 lines after it in the script were not run.", self.texto("aviso"))
+                    self.assertNotIn("lines were run as fila_triagem runs them", self.texto("aviso"))
                 # Saved again, the same lines run to the same outputs.
                 self.assertEqual(self.triagem(self.salvo())[:2], (saida, erros) if nome != "sai" else
                                  self.triagem(roteiro.split(b"\nsai")[0] + b"\n")[:2])
@@ -2230,11 +2233,13 @@ class Cenario(Base):
     def test_um_roteiro_grande_demais_lido_ate_o_limite(self):
         cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
         limite = self.js("return MAIOR_ARQUIVO")
-        linha = b"tamanho\n"
-        self.abre("abre-roteiro", "grande.txt", linha * (limite // len(linha)) + b"xyz" * 1000)
+        # Lines of a thousand bytes, cut in the middle of one, which is not run.
+        linha = b"tamanho" + b" " * 1000 + b"\n"
+        self.assertNotEqual(limite % len(linha), 0)
+        self.abre("abre-roteiro", "grande.txt", linha * (limite // len(linha) + 1) + b"xyz" * 1000)
         WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "grande.txt" in self.texto("aviso"))
         self.assertIn(f"Only its first {limite} bytes were read", self.texto("aviso"))
-        self.assertEqual(self.texto("recusa"), "")
+        self.assertEqual((self.texto("saida"), self.texto("recusa")), ("0 of 100\n" * (limite // len(linha)), ""))
         self.digita("foo")
         self.assertIn(f"line {limite // len(linha) + 1}: unknown command 'foo'", self.texto("recusa"))
 
@@ -2264,6 +2269,35 @@ class Cenario(Base):
         self.abre("abre-roteiro", "editado.txt", roteiro.replace(b"remove Cy", b"remove Ana"))
         WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "editado.txt" in self.texto("aviso"))
         self.assertIn("Its last line tells of states that its lines do not give", self.texto("aviso"))
+
+    def test_um_esvaziamento_que_nao_o_e(self):
+        """Lines that the last line calls an emptied queue, and that do not
+        empty it as "Empty the queue" does: each a line, its own state."""
+        casos = [
+            ("a line that changes nothing among them", b"insere 1 A\ninsere 1 B\nremove A\n# x\nremove B\n",
+             b"state 3 of 3; emptied at lines 3-5", "state 4 of 4"),
+            ("a patient left", b"insere 1 A\ninsere 1 B\ninsere 1 C\nremove A\nremove B\n",
+             b"state 4 of 4; emptied at lines 4-5", "state 5 of 5"),
+            ("removals that print", b"insere 1 A\ninsere 1 B\nretira\nretira\n",
+             b"state 3 of 3; emptied at lines 3-4", "state 4 of 4"),
+        ]
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        for nome, linhas, marca, estado in casos:
+            with self.subTest(nome):
+                self.abre("abre-roteiro", "e.txt", linhas + b"# fila.html: " + marca + b"\n")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "e.txt" in self.texto("aviso"))
+                self.assertIn("Its last line tells of states that its lines do not give", self.texto("aviso"))
+                self.assertEqual(self.texto("estado"), estado)
+
+    def test_uma_fila_de_partida_que_nao_o_e(self):
+        """A script whose last line says its first line is a starting
+        queue, when that line is no insert: it runs as a line, numbered 1."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.abre("abre-roteiro", "falsa.txt", b"xyz\n# fila.html: state 0 of 0; the first 1 lines are the queue it "
+                                               b"started from\n")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "falsa.txt" in self.texto("aviso"))
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 1: unknown command 'xyz'; ajuda lists them\n")
+        self.assertEqual(self.salvo(), b"xyz\n# fila.html: state 0 of 0\n")
 
     def test_um_diario_aberto_da_a_sua_fila(self):
         """A journal written by fila_triagem, opened in the page: the queue
@@ -2316,10 +2350,13 @@ class Cenario(Base):
         return self.js("return location.href")
 
     def abre_endereco(self, endereco):
+        # A link runs at once, motion or not.
+        cdp("Emulation.setEmulatedMedia", features=[])
         NAVEGADOR.get("about:blank")
         NAVEGADOR.get(endereco)
         WebDriverWait(NAVEGADOR, PRAZO).until(
             lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertIn(self.js("return fila.pagina.modo"), ("", "corrido"))
         self.espera_roteiro()
 
     def test_um_link_abre_os_mesmos_estados(self):

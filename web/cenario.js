@@ -232,7 +232,7 @@ class Cenario {
     let linhas = linhasDosBytes(bytes);
     // A line cut by the bound is not run: the console never read it whole.
     if (cortado && bytes[bytes.length - 1] !== FIM_DE_LINHA) linhas = linhas.slice(0, -1);
-    const marca = !cortado && linhas.length ? leMarca(linhas[linhas.length - 1], linhas.length - 1) : null;
+    const marca = linhas.length ? leMarca(linhas[linhas.length - 1], linhas.length - 1) : null;
     if (marca) linhas = linhas.slice(0, -1);
     const aviso = cortado ? ` Only its first ${MAIOR_ARQUIVO} bytes were read: the lines after them were not run.` : "";
     this.p.enfileira(() => this.corre(linhas, marca, citaNome(nome), false, aviso));
