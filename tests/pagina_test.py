@@ -2213,7 +2213,10 @@ class Cenario(Base):
             with self.subTest(nome):
                 self.setUp()
                 cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
-                self.digita("insere 9 Antes")
+                # A session before it, from a journal, with lines of its own: all gone.
+                self.abre("abre-diario", "antes.diario", b"insere 9 Antes\n")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "antes.diario" in self.texto("aviso"))
+                self.digita("xyz", "xyz", "tamanho")
                 saida, erros, _ = self.triagem(roteiro)
                 heap, _, _ = self.triagem(roteiro.split(b"\nsai")[0] + b"\nheap\n")
                 self.abre("abre-roteiro", "aula.txt", roteiro)
