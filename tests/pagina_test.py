@@ -8,7 +8,8 @@ flat, a trap recovered from, legibility measured from the rendered page at
 several sizes, zooms and both colour schemes, axe-core's checks, the
 keyboard, the colours, and no error logged.
 
-Environment: FILA_PAGINA (the page), DADOS (the expected outputs), AXE
+Environment: FILA_PAGINA (the page), DADOS (the expected outputs), FILA_TRIAGEM
+(the console, to run what the page saves and to write journals), AXE
 (axe-core's axe.min.js; node_modules' by default), CAPTURA (a folder to
 save the documentation's screenshots in, if set).
     python3 tests/pagina_test.py [-v]
@@ -16,6 +17,7 @@ save the documentation's screenshots in, if set).
 
 import base64
 import hashlib
+import json
 import os
 import random
 import re
@@ -56,7 +58,7 @@ def setUpModule():
     for opcao in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1100",
                   "--disable-dev-shm-usage"):
         opcoes.add_argument(opcao)
-    opcoes.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    opcoes.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
     NAVEGADOR = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opcoes)
 
 
@@ -412,10 +414,13 @@ class Comportamento(Base):
         casos = [
             ("after Back and Forward", ["foo", "insere 5 A", "insere 6 B", "<volta>", "<avanca>", "bar"], 4),
             ("an empty line counts", ["", "bar"], 2),
-            ("after an emptied queue", ["insere 1 A", "<esvazia>", "bar"], 2),
+            # Emptied, a queue counts a line for each patient taken out,
+            # as the remove lines that a saved script holds it as.
+            ("after an emptied queue", ["insere 1 A", "<esvazia>", "bar"], 3),
+            ("after an emptied queue of two", ["insere 1 A", "insere 2 B", "<esvazia>", "bar"], 5),
             ("after Back to the start", ["insere 1 A", "xyz", "<volta>", "bar"], 3),
             ("after going back across an emptied queue",
-             ["insere 1 A", "<esvazia>", "insere 2 B", "insere 3 C", "<volta>", "<volta>", "<volta>", "bar"], 4),
+             ["insere 1 A", "<esvazia>", "insere 2 B", "insere 3 C", "<volta>", "<volta>", "<volta>", "bar"], 5),
         ]
         for nome, passos, linha in casos:
             with self.subTest(nome):
@@ -3079,6 +3084,507 @@ class Pratica(Base):
             self.digita("insere 9 Z")
             self.no(0)
         tela_normal()
+
+
+TRIAGEM = os.environ.get("FILA_TRIAGEM", "")
+
+# What the page ran, line by line: its number, the state it ran at and the
+# one it left, the console's own output and refusals in bytes, whether it
+# ended a script; and each emptied queue, by the numbers it took.
+DIARIO_DA_PAGINA = """
+    const p = fila.pagina;
+    window.corridas = [];
+    const roda = p.console.constructor.prototype.roda;
+    // The line's own run, not the replay that follows a trap.
+    let ultima = null, esperada = false;
+    p.console.constructor.prototype.roda = function (bytes) {
+      const minha = esperada;
+      esperada = false;
+      const feito = roda.call(this, bytes);
+      if (minha) ultima = feito;
+      return feito;
+    };
+    const comando = p.comando.bind(p);
+    p.comando = (texto, ...resto) => {
+      const antes = p.atual;
+      ultima = null;
+      esperada = true;
+      const feito = comando(texto, ...resto);
+      corridas.push({numero: p.linhas, antes, depois: p.atual, total: p.historia.length,
+                     saida: ultima ? [...ultima.saida] : null, erros: ultima ? [...ultima.erros] : [],
+                     saiu: Boolean(feito.saiu)});
+      return feito;
+    };
+    const novaFila = p.novaFila.bind(p);
+    p.novaFila = () => {
+      const antes = p.atual, de = p.linhas + 1;
+      novaFila();
+      if (p.atual !== antes) corridas.push({numero: p.linhas, de, antes, depois: p.atual, vazia: true});
+    };"""
+
+
+def sorteio_de_linhas(sorte):
+    """One line of a session: changes with ties and repeated names,
+    listings, every kind of refusal, empty and comment lines, and lines
+    past the console's limit."""
+    nomes = ["Ana", "Bo", "Ana Maria", "José", "Zoë 😀", "مريض", "x" * 29, "  Ana  "]
+    prioridade = lambda: str(sorte.choice([0, 1, 1, 2, 3, -2147483648, 2147483647]))
+    sorteios = [
+        (30, lambda: f"insere {prioridade()} {sorte.choice(nomes)}"),
+        (6, lambda: "retira"),
+        (5, lambda: f"remove {sorte.choice(nomes)}"),
+        (6, lambda: f"altera {prioridade()} {sorte.choice(nomes)}"),
+        (4, lambda: f"busca {sorte.choice(nomes)}"),
+        (3, lambda: "consulta"),
+        (6, lambda: sorte.choice(["lista", "heap", "arvore", "tamanho"])),
+        (8, lambda: sorte.choice(["", "   ", "# a note", "xyz", "insere 5x Ana", "insere 1 " + "y" * 30,
+                                  "lista x", "A\u0001B"])),
+        (2, lambda: sorte.choice(["x" * 1025, "insere 1 " + "z" * 1100, "# " + "w" * 1022])),
+    ]
+    r = sorte.uniform(0, sum(peso for peso, _ in sorteios))
+    for peso, faz in sorteios:
+        r -= peso
+        if r < 0:
+            return faz()
+    return sorteios[0][1]()
+
+
+def esperado_do_diario(corridas):
+    """From what the page ran: the output and refusals, in bytes, of the
+    lines on the way to its last state, and whether any was refused. A
+    line that changed nothing belongs there when it ran at the state that
+    the way has at its number."""
+    estados = []
+    for c in corridas:
+        if c["depois"] != c["antes"]:
+            estados = estados[:c["antes"]] + [c]
+    no_caminho = {id(c) for c in estados}
+    saida, erros = b"", b""
+    for c in corridas:
+        if c.get("vazia") or c["saida"] is None or c["saiu"]:
+            continue
+        if id(c) not in no_caminho:
+            if c["depois"] != c["antes"] or c["antes"] != sum(e["numero"] < c["numero"] for e in estados):
+                continue
+        saida += bytes(c["saida"])
+        erros += bytes(c["erros"])
+    return saida, erros
+
+
+class Cenario(Base):
+    """A session handed out: saved as a script that fila_triagem runs to
+    the page's outputs, a script or a journal opened from a file, and a
+    link that opens the same states."""
+
+    def setUp(self):
+        super().setUp()
+        self.pasta = self.enterContext(tempfile.TemporaryDirectory())
+        cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.pasta)
+
+    def tearDown(self):
+        cdp("Emulation.setEmulatedMedia", features=[])
+        super().tearDown()
+
+    def triagem(self, roteiro, *args, cwd=None):
+        caminho = os.path.join(self.pasta, "roteiro.txt")
+        with open(caminho, "wb") as f:
+            f.write(roteiro)
+        feito = subprocess.run([TRIAGEM, *args, caminho], capture_output=True, cwd=cwd, timeout=PRAZO)
+        return feito.stdout, feito.stderr, feito.returncode
+
+    def salvo(self):
+        """The script the Save button gives, as the Blob it downloads."""
+        self.js("""window.salvos = []; const cria = URL.createObjectURL;
+            URL.createObjectURL = (b) => { salvos.push(b); return cria(b); };""")
+        clica("salva")
+        return bytes(NAVEGADOR.execute_async_script("""const feito = arguments[0];
+            salvos[0].arrayBuffer().then(b => feito([...new Uint8Array(b)]));"""))
+
+    def sessao_ao_acaso(self, semente, linhas=120):
+        """A session of random lines typed, scripts pasted (one with sai),
+        Back and Forward, emptied queues and a trap, as the page's own
+        controls make them."""
+        sorte = random.Random(semente)
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.js(DIARIO_DA_PAGINA)
+        for i in range(linhas):
+            # Each kind at least once, wherever the draws fall.
+            acao = {linhas // 4: 0.09, linhas // 2: 0.12, 3 * linhas // 4: 0.145}.get(i, sorte.random())
+            if acao < 0.08:
+                clica(sorte.choice(["volta", "volta", "avanca"]))
+            elif acao < 0.1:
+                self.js("fila.comando('insere 4 Ana')")
+                clica("esvazia")
+            elif acao < 0.14:
+                roteiro = [sorteio_de_linhas(sorte) for _ in range(sorte.randint(2, 5))]
+                if sorte.random() < 0.3 or i == linhas // 2:
+                    roteiro.insert(1, "sai")
+                self.js("fila.roda(arguments[0])", "\n".join(roteiro))
+                self.espera_roteiro()
+            elif acao < 0.15:
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.temReserva()"))
+                self.js("fila.armaFalha(); fila.comando('insere 9 Trap')")
+            else:
+                self.js("fila.comando(arguments[0])", sorteio_de_linhas(sorte))
+        # A line past the console's limit, at the last state.
+        self.js("fila.pagina.vai(fila.pagina.historia.length); fila.comando('insere 1 ' + 'z'.repeat(1100))")
+        return self.js("return corridas")
+
+    def estados(self):
+        """Every state's array and answer, and the one shown, read by going
+        to each."""
+        atual = self.js("return fila.pagina.atual")
+        vistos = []
+        for i in range(self.js("return fila.pagina.historia.length") + 1):
+            self.js("fila.pagina.vai(arguments[0])", i)
+            vistos.append((self.js("return fila.array()"), self.texto("saida"), self.texto("recusa")))
+        self.js("fila.pagina.vai(arguments[0])", atual)
+        return atual, vistos
+
+    def abre(self, ident, nome, conteudo):
+        caminho = os.path.join(self.pasta, nome)
+        with open(caminho, "wb") as f:
+            f.write(conteudo)
+        NAVEGADOR.find_element(By.ID, ident).send_keys(caminho)
+
+    def test_o_roteiro_salvo_da_as_saidas_da_pagina(self):
+        """Random sessions saved and run by fila_triagem: the output and
+        the refusals, line numbers and all, of every line on the way to the
+        last state, and the status they imply."""
+        for semente in (1, 2, 3):
+            with self.subTest(semente=semente):
+                self.setUp()
+                corridas = self.sessao_ao_acaso(semente)
+                self.assertTrue(any(c.get("vazia") for c in corridas))
+                self.assertTrue(any(c["saiu"] for c in corridas if not c.get("vazia")))
+                saida, erros = esperado_do_diario(corridas)
+                self.assertIn(b"line longer than 1024 bytes", erros)
+                roteiro = self.salvo()
+                visto = self.triagem(roteiro)
+                self.assertEqual(visto, (saida, erros, 1 if erros else 0))
+                self.assertIn(f"exits with status {1 if erros else 0}", self.texto("aviso"))
+
+    def test_um_roteiro_sem_recusas_sai_com_zero(self):
+        """A refusal on a state that a later line replaced is not on the way:
+        its place is kept by a comment, and the status is 0."""
+        self.digita("insere 5 Ana", "tamanho", "insere 7 Bo", "xyz")
+        clica("volta")
+        self.digita("insere 3 Cy", "lista")
+        roteiro = self.salvo()
+        self.assertEqual(self.triagem(roteiro),
+                         (b"1 of 100\n0) Prio: 5 \tNome: Ana\n1) Prio: 3 \tNome: Cy\n", b"", 0))
+        self.assertEqual(roteiro.split(b"\n")[:6], [b"insere 5 Ana", b"tamanho", b"#", b"#", b"insere 3 Cy", b"lista"])
+        self.assertIn("exits with status 0.", self.texto("aviso"))
+        # A real download, as the browser saves it.
+        baixado = os.path.join(self.pasta, "cenario.txt")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: os.path.exists(baixado))
+        with open(baixado, "rb") as f:
+            self.assertEqual(f.read(), roteiro)
+
+    def test_cada_linha_no_seu_lugar(self):
+        """What each line of the session becomes in the saved script."""
+        casos = [
+            ("a listing on a state that a later line replaced, and again on the one kept",
+             ["insere 1 A", "heap", "insere 2 B", "<volta>", "heap", "insere 3 C"],
+             ["insere 1 A", "heap", "#", "heap", "insere 3 C"]),
+            ("a line run after Back, before Forward", ["insere 1 A", "insere 2 B", "<volta>", "lista", "<avanca>",
+                                                       "tamanho"],
+             ["insere 1 A", "insere 2 B", "#", "tamanho"]),
+            ("the same line at the state before", ["insere 1 A", "insere 2 B", "heap", "<volta>", "heap"],
+             ["insere 1 A", "insere 2 B", "heap", "#"]),
+            ("the same line again and again", ["insere 1 A", "xyz", "xyz", "xyz", "insere 2 B"],
+             ["insere 1 A", "xyz", "xyz", "xyz", "insere 2 B"]),
+            ("an emptied queue, identical entries in it", ["insere 1 A", "insere 1 A", "<esvazia>", "tamanho"],
+             ["insere 1 A", "insere 1 A", "remove A", "remove A", "tamanho"]),
+            ("sai", ["insere 1 A", "sai", "tamanho"], ["insere 1 A", "#", "tamanho"]),
+            ("a change that changes nothing", ["insere 1 A", "altera 1 A"], ["insere 1 A", "altera 1 A"]),
+        ]
+        for nome, passos, linhas in casos:
+            with self.subTest(nome):
+                self.setUp()
+                for passo in passos:
+                    if passo.startswith("<"):
+                        clica(passo.strip("<>"))
+                    else:
+                        self.js("fila.comando(arguments[0])", passo)
+                self.assertEqual(self.salvo().decode().split("\n")[:-2], linhas)
+
+    def test_um_roteiro_aberto_da_as_saidas_do_console(self):
+        """A script of every kind of line, bytes that are not UTF-8, CR LF,
+        sai and a last line without its end, run by fila_triagem and opened
+        in the page: the same output, refusals and queue."""
+        sorte = random.Random(7)
+        linhas = [sorteio_de_linhas(sorte).encode() for _ in range(150)]
+        linhas[10:10] = [b"insere 4 Jos\xe9", b"insere 2 Ana\r", b"busca Jos\xe9", b"insere 1 A\x00B"]
+        for nome, roteiro in [("plain", b"\n".join(linhas) + b"\n"), ("no last line end", b"\n".join(linhas)),
+                              ("sai", b"\n".join(linhas[:60] + [b"sai"] + linhas[60:]))]:
+            with self.subTest(nome):
+                self.setUp()
+                cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+                # A session before it, from a journal, with lines of its own: all gone.
+                self.abre("abre-diario", "antes.diario", b"insere 9 Antes\n")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "antes.diario" in self.texto("aviso"))
+                self.digita("xyz", "xyz", "tamanho")
+                saida, erros, _ = self.triagem(roteiro)
+                heap, _, _ = self.triagem(roteiro.split(b"\nsai")[0] + b"\nheap\n")
+                self.abre("abre-roteiro", "aula.txt", roteiro)
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "aula.txt" in self.texto("aviso"))
+                self.assertEqual((self.texto("saida"), self.texto("recusa")),
+                                 (saida.decode(errors="replace"), erros.decode(errors="replace")))
+                self.assertEqual(self.js("return fila.array()"),
+                                 [[int(l.split(b"Prio: ")[1].split()[0]), l.split(b"Nome: ")[1].decode(errors="replace")]
+                                  for l in heap[len(saida):].splitlines()])
+                if nome == "sai":
+                    self.assertIn("The 94 lines after it in the script were not run.", self.texto("aviso"))
+                    self.assertNotIn("lines were run as fila_triagem runs them", self.texto("aviso"))
+                # Saved again, the same lines run to the same outputs.
+                self.assertEqual(self.triagem(self.salvo())[:2], (saida, erros) if nome != "sai" else
+                                 self.triagem(roteiro.split(b"\nsai")[0] + b"\n")[:2])
+
+    def test_um_roteiro_grande_demais_lido_ate_o_limite(self):
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        limite = self.js("return MAIOR_ARQUIVO")
+        # Lines of a thousand bytes, cut in the middle of one, which is not run.
+        linha = b"tamanho" + b" " * 1000 + b"\n"
+        self.assertNotEqual(limite % len(linha), 0)
+        self.abre("abre-roteiro", "grande.txt", linha * (limite // len(linha) + 1) + b"xyz" * 1000)
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "grande.txt" in self.texto("aviso"))
+        self.assertIn(f"Only its first {limite} bytes were read", self.texto("aviso"))
+        self.assertEqual((self.texto("saida"), self.texto("recusa")), ("0 of 100\n" * (limite // len(linha)), ""))
+        self.digita("foo")
+        self.assertIn(f"line {limite // len(linha) + 1}: unknown command 'foo'", self.texto("recusa"))
+
+    def test_o_roteiro_salvo_e_aberto_volta_aos_mesmos_estados(self):
+        """A saved script opened again: every state, the current one, the
+        queues emptied and the queue a journal started from."""
+        self.abre("abre-diario", "j.diario", b"insere 5 Ana\ninsere 5 Bo\n")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "j.diario" in self.texto("aviso"))
+        self.digita("insere 7 Cy", "heap", "xyz")
+        clica("esvazia")
+        self.digita("insere 1 Di", "insere 2 Ed")
+        clica("volta")
+        estados = self.estados()
+        roteiro = self.salvo()
+        self.assertTrue(roteiro.endswith(b"# fila.html: state 3 of 4; the first 2 lines are the queue it "
+                                         b"started from; emptied at lines 6-8\n"), roteiro)
+        self.setUp()
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.abre("abre-roteiro", "cenario.txt", roteiro)
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "cenario.txt" in self.texto("aviso"))
+        self.assertIn("The session it holds is back, at state 3 of 4.", self.texto("aviso"))
+        self.assertEqual(self.estados(), estados)
+        self.assertEqual(self.salvo(), roteiro)
+        # Its last line edited away from its lines: they run, as lines.
+        self.setUp()
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.abre("abre-roteiro", "editado.txt", roteiro.replace(b"remove Cy", b"remove Ana"))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "editado.txt" in self.texto("aviso"))
+        self.assertIn("Its last line tells of states that its lines do not give", self.texto("aviso"))
+
+    def test_um_esvaziamento_que_nao_o_e(self):
+        """Lines that the last line calls an emptied queue, and that do not
+        empty it as "Empty the queue" does: each a line, its own state."""
+        casos = [
+            ("a line that changes nothing among them", b"insere 1 A\ninsere 1 B\nremove A\n# x\nremove B\n",
+             b"state 3 of 3; emptied at lines 3-5", "state 4 of 4"),
+            ("a patient left", b"insere 1 A\ninsere 1 B\ninsere 1 C\nremove A\nremove B\n",
+             b"state 4 of 4; emptied at lines 4-5", "state 5 of 5"),
+            ("removals that print", b"insere 1 A\ninsere 1 B\nretira\nretira\n",
+             b"state 3 of 3; emptied at lines 3-4", "state 4 of 4"),
+        ]
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        for nome, linhas, marca, estado in casos:
+            with self.subTest(nome):
+                self.abre("abre-roteiro", "e.txt", linhas + b"# fila.html: " + marca + b"\n")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "e.txt" in self.texto("aviso"))
+                self.assertIn("Its last line tells of states that its lines do not give", self.texto("aviso"))
+                self.assertEqual(self.texto("estado"), estado)
+
+    def test_uma_fila_de_partida_que_nao_o_e(self):
+        """A script whose last line says its first line is a starting
+        queue, when that line is no insert: it runs as a line, numbered 1."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.abre("abre-roteiro", "falsa.txt", b"xyz\n# fila.html: state 0 of 0; the first 1 lines are the queue it "
+                                               b"started from\n")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "falsa.txt" in self.texto("aviso"))
+        self.assertEqual(self.texto("recusa"), "fila_triagem: line 1: unknown command 'xyz'; ajuda lists them\n")
+        self.assertEqual(self.salvo(), b"xyz\n# fila.html: state 0 of 0\n")
+
+    def test_um_diario_aberto_da_a_sua_fila(self):
+        """A journal written by fila_triagem, opened in the page: the queue
+        it holds, and what the console says of it, word for word."""
+        sorte = random.Random(11)
+        mudancas = []
+        for _ in range(300):
+            mudancas.append(sorte.choice([f"insere {sorte.randint(0, 3)} P{sorte.randint(0, 9)}"] * 5 +
+                                         ["retira", f"altera {sorte.randint(0, 3)} P{sorte.randint(0, 9)}",
+                                          f"remove P{sorte.randint(0, 9)}"]))
+        self.triagem("\n".join(mudancas).encode(), "-d", "fila.diario", cwd=self.pasta)
+        with open(os.path.join(self.pasta, "fila.diario"), "rb") as f:
+            diario = f.read()
+        # Long, as one whose rewrites failed: replayed, never rewritten.
+        longo = b"insere 1 A\ninsere 2 B\ninsere 3 C\ninsere 4 D\n" + b"altera 9 A\naltera 1 A\n" * 200
+        casos = [("kept", diario), ("long", longo), ("torn", diario + b"insere 5 Meio"),
+                 ("damaged", diario + b"lista\n"), ("not a journal", b"\xef\xbb\xbfinsere 1 A\n")]
+        for nome, conteudo in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.digita("insere 9 Antes")
+                pasta = self.enterContext(tempfile.TemporaryDirectory())
+                with open(os.path.join(pasta, "fila.diario"), "wb") as f:
+                    f.write(conteudo)
+                heap, mensagem, estado = self.triagem(b"heap\n", "-d", "fila.diario", cwd=pasta)
+                self.abre("abre-diario", "fila.diario", conteudo)
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "'fila.diario'" in self.texto("aviso"))
+                self.assertEqual(self.texto("recusa"), mensagem.decode())
+                if estado == 2:
+                    self.assertEqual(self.js("return fila.array()"), [[9, "Antes"]])
+                    self.assertIn("was not opened", self.texto("aviso"))
+                    continue
+                array = [[int(l.split("Prio: ")[1].split()[0]), l.split("Nome: ")[1]]
+                         for l in heap.decode().splitlines()]
+                self.assertGreater(len(array), 3)
+                self.assertEqual((self.js("return fila.array()"), self.texto("estado")), (array, "state 0 of 0"))
+                self.digita("foo")
+                self.assertIn(f"line {len(array) + 1}: unknown command 'foo'", self.texto("recusa"))
+                self.assertEqual(self.triagem(self.salvo() + b"heap\n")[0], heap)
+
+    def test_um_diario_grande_demais_nao_e_aberto(self):
+        self.digita("insere 9 Antes")
+        self.abre("abre-diario", "g.diario", b"insere 1 A\n" * (self.js("return MAIOR_ARQUIVO") // 11 + 1))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "g.diario" in self.texto("aviso"))
+        self.assertIn("was not opened: it is larger than", self.texto("aviso"))
+        self.assertEqual(self.js("return fila.array()"), [[9, "Antes"]])
+
+    def endereco(self):
+        clica("endereco")
+        return self.js("return location.href")
+
+    def abre_endereco(self, endereco):
+        # A link runs at once, motion or not.
+        cdp("Emulation.setEmulatedMedia", features=[])
+        NAVEGADOR.get("about:blank")
+        NAVEGADOR.get(endereco)
+        WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertIn(self.js("return fila.pagina.modo"), ("", "corrido"))
+        self.espera_roteiro()
+
+    def test_um_link_abre_os_mesmos_estados(self):
+        for semente in (4, 5):
+            with self.subTest(semente=semente):
+                self.setUp()
+                self.sessao_ao_acaso(semente, 60)
+                estados = self.estados()
+                roteiro = self.salvo()
+                endereco = self.endereco()
+                self.assertTrue(endereco.startswith("file://" + PAGINA + "#cenario="), endereco)
+                self.assertLessEqual(len(endereco), self.js("return MAIOR_ENDERECO"))
+                self.abre_endereco(endereco)
+                self.assertIn("The session it holds is back", self.texto("aviso"))
+                self.assertEqual(self.texto("estado"), f"state {estados[0]} of {len(estados[1]) - 1}")
+                self.assertEqual(self.estados(), estados)
+                self.assertEqual(self.salvo(), roteiro)
+        # Reloaded, the page keeps its own session, newer than the link's.
+        self.digita("insere 1 Depois")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertIn([1, "Depois"], self.js("return fila.array()"))
+        # The address changed on a page in use opens the link's session too.
+        self.setUp()
+        self.digita("insere 1 Outra")
+        self.js("location.hash = arguments[0]", endereco.split("#", 1)[1])
+        self.espera_roteiro()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "The session it holds is back" in self.texto("aviso"))
+        self.assertEqual(self.estados(), estados)
+
+    def test_uma_sessao_grande_demais_nao_faz_link(self):
+        self.js("for (let i = 0; i < 400; i++) fila.comando('insere ' + i + ' Paciente ' + i);")
+        self.js("history.replaceState(null, '', '#cenario=velho')")
+        endereco = self.endereco()
+        self.assertEqual(endereco, "file://" + PAGINA)
+        self.assertIn("A link cannot hold this session", self.texto("aviso"))
+        self.assertIn("Save it as a script instead", self.texto("aviso"))
+        self.assertEqual(self.js("return document.activeElement.id"), "salva")
+        with open(AXE, encoding="utf-8") as f:
+            self.js(f.read())
+        violacoes = NAVEGADOR.execute_async_script("""const feito = arguments[arguments.length - 1];
+            axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v => v.id)));""")
+        self.assertEqual(violacoes, [])
+
+    def test_um_link_hostil_e_recusado(self):
+        b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
+        casos = [
+            ("not base64url", "cenario=insere 1 A", "its text is not a script in base64url"),
+            ("bad padding", "cenario=A", "its text is not a script in base64url"),
+            ("no account of its states", "cenario=" + b64(b"insere 1 A\n"), "does not end with the page's account"),
+            ("a state past the last", "cenario=" + b64(b"insere 1 A\n# fila.html: state 2 of 1\n"),
+             "does not end with the page's account"),
+            ("more states than lines", "cenario=" + b64(b"insere 1 A\n# fila.html: state 2 of 2\n"),
+             "does not end with the page's account"),
+            ("an emptied queue past the end", "cenario=" + b64(b"insere 1 A\n# fila.html: state 1 of 1; "
+                                                              b"emptied at lines 1-5\n"),
+             "does not end with the page's account"),
+            ("emptied queues out of order", "cenario=" + b64(b"remove A\nremove B\n# fila.html: state 0 of 0; "
+                                                            b"emptied at lines 2-2, 1-1\n"),
+             "does not end with the page's account"),
+            ("an emptied queue inside the starting one", "cenario=" + b64(b"insere 1 A\nremove A\n# fila.html: "
+                                                                         b"state 0 of 0; the first 1 lines are the "
+                                                                         b"queue it started from; emptied at lines "
+                                                                         b"1-2\n"),
+             "does not end with the page's account"),
+            ("a starting queue past the capacity", "cenario=" + b64(b"insere 1 A\n" * 150 + b"# fila.html: state "
+                                                                  b"0 of 0; the first 150 lines are the queue it "
+                                                                  b"started from\n"),
+             "does not end with the page's account"),
+            ("too long", "cenario=" + "A" * 9000, "characters long, more than the 8192"),
+        ]
+        for nome, fragmento, porque in casos:
+            with self.subTest(nome):
+                self.abre_endereco("file://" + PAGINA + "#" + fragmento)
+                self.assertIn("This link's session cannot be opened: ", self.texto("aviso"))
+                self.assertIn(porque, self.texto("aviso"))
+                self.assertEqual(self.texto("estado"), "state 0 of 0")
+                self.digita("insere 1 A", "foo")
+                self.assertEqual((self.texto("estado"), self.texto("recusa")),
+                                 ("state 1 of 1", "fila_triagem: line 2: unknown command 'foo'; ajuda lists them\n"))
+        # Hostile lines in a well-formed link are lines of the session, run
+        # as the console runs them.
+        roteiro = b"insere 1 \x1b[2J\nx\x00\n" + b"y" * 1030 + b"\n# fila.html: state 0 of 0\n"
+        self.abre_endereco("file://" + PAGINA + "#cenario=" + b64(roteiro))
+        self.assertIn("The session it holds is back, at state 0 of 0.", self.texto("aviso"))
+        # The long line as the page cuts it, two bytes past the limit.
+        self.assertEqual(self.salvo(), roteiro.replace(b"y" * 1030, b"y" * 1026))
+        self.assertEqual(self.triagem(roteiro)[1], b"fila_triagem: line 1: name holds a control character\n"
+                         b"fila_triagem: line 2: line holds a NUL byte\n"
+                         b"fila_triagem: line 3: line longer than 1024 bytes\n")
+
+    def test_a_sessao_recarregada_salva_o_mesmo(self):
+        self.sessao_ao_acaso(8, 40)
+        roteiro = self.salvo()
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual(self.salvo(), roteiro)
+
+    def test_nada_sai_do_navegador(self):
+        """Saving, a link made and opened, a script and a journal opened:
+        the browser asks for nothing but the page's own file and what it
+        makes itself."""
+        NAVEGADOR.get_log("performance")
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.digita("insere 5 Ana", "insere 3 Bo")
+        self.salvo()
+        self.abre_endereco(self.endereco())
+        self.abre("abre-roteiro", "a.txt", b"insere 1 Cy\n")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "a.txt" in self.texto("aviso"))
+        self.abre("abre-diario", "b.diario", b"insere 1 Cy\n")
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "b.diario" in self.texto("aviso"))
+        pedidos = [json.loads(r["message"])["message"] for r in NAVEGADOR.get_log("performance")]
+        enderecos = [m["params"]["request"]["url"] for m in pedidos if m["method"] == "Network.requestWillBeSent"]
+        self.assertTrue(enderecos)
+        self.assertEqual([e for e in enderecos if not e.startswith(("file://" + PAGINA, "data:", "blob:"))], [])
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,12 +6,16 @@
 #include <emscripten/emscripten.h>
 #include <malloc.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "armazem.h"
 #include "demonstracao.h"
 #include "fluxo.h"
 #include "passos.h"
@@ -43,6 +47,34 @@ struct Console {
 };
 
 std::unique_ptr<Console> console;
+
+// A journal the page was given as bytes, for the console's own replay to
+// read, where the page put them: the module's memory holds one copy, not
+// two. Nothing is kept in it and nothing else shares it, so it is never
+// written nor rewritten; a torn last line or a replay to the empty queue
+// cuts it, and nothing reads it after that.
+class DiarioLido final : public Armazem {
+public:
+    explicit DiarioLido(std::string_view bytes) : bytes_(bytes) {}
+    int tranca() override { return 0; }
+    int le(char *destino, std::size_t n, std::size_t &lidos) override {
+        lidos = bytes_.copy(destino, n, posicao_);
+        posicao_ += lidos;
+        return 0;
+    }
+    int acrescenta(std::string_view) override { return EROFS; }
+    int sincroniza() override { return 0; }
+    int corta(std::uint64_t) override { return 0; }
+    int confere_nome() override { return 0; }
+    bool mesmo_arquivo(int) override { return false; }
+    int cria_substituto(std::unique_ptr<Armazem> &) override { return EROFS; }
+    int substitui(Armazem &) override { return EROFS; }
+    int sincroniza_pasta() override { return 0; }
+
+private:
+    std::string_view bytes_;
+    std::size_t posicao_ = 0;
+};
 
 // What escreve writes to a stream, as text.
 template <class Escreve>
@@ -122,6 +154,24 @@ EMSCRIPTEN_KEEPALIVE int pagina_ponto() {
     return static_cast<int>(console->texto.size());
 }
 EMSCRIPTEN_KEEPALIVE const char *pagina_texto() { return console->texto.data(); }
+
+// The n bytes of a journal named nome, replayed as fila_triagem -d replays
+// it, on a queue of its own: the length of the inserts that rebuild the
+// queue it holds, read through pagina_texto, or -1 when it is refused.
+// What the replay says, its count or why it was refused, is read through
+// pagina_erros, as fila_triagem writes it on standard error.
+EMSCRIPTEN_KEEPALIVE int pagina_le_diario(const char *bytes, int n, const char *nome) {
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    DiarioLido diario(std::string_view(bytes, static_cast<std::size_t>(n)));
+    // Never long enough to be rewritten: the file the user chose is only read.
+    const bool aberto = triagem.criada() &&
+                        triagem.usa_diario(diario, nome, std::numeric_limits<std::uint32_t>::max());
+    console->ultimos_erros = erros.novo();
+    if (!aberto) return -1;
+    console->texto = diario_curto(triagem.fila());
+    return static_cast<int>(console->texto.size());
+}
 
 EMSCRIPTEN_KEEPALIVE const FilaPrio *pagina_fila() { return console->triagem.fila(); }
 

@@ -503,21 +503,26 @@ class Pagina {
     this.depois = [];
     this.$ = (id) => document.getElementById(id);
     this.fonte = new Fonte();
+    this.cenario = new Cenario(this);
     this.liga();
     this.falaVelocidade();
     this.retoma();
     this.custo = new Custo(this);
     this.pratica = new Pratica(this);
     this.mostra();
+    this.cenario.abreEndereco();
   }
 
   // The session is kept in the tab's own storage as the page is left, and
   // found again when it is reloaded or come back to: every state, with its
   // line and answer, or, when they do not fit there, the queue alone.
   guarda() {
-    const bytes = (b) => (b ? LATIN1.decode(b) : null);
+    // One character a byte, exactly: windows-1252, which "latin1" names,
+    // would turn bytes 80 to 9F into other characters.
+    const bytes = (b) => (b ? emBinario(b) : null);
     const sessao = { linhas: this.linhas, atual: this.atual, digitadas: this.digitadas, base: bytes(this.base),
-                     historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]) };
+                     historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]),
+                     cenario: this.cenario.guarda() };
     try {
       sessionStorage.setItem(SESSAO, JSON.stringify(sessao));
     } catch {
@@ -542,6 +547,7 @@ class Pagina {
     this.historia = s.historia.map(([linha, saida, erros, ponto]) =>
       Object.assign({ linha: bytes(linha), saida, erros }, ponto === null ? {} : { ponto: bytes(ponto) }));
     this.atual = s.atual;
+    this.cenario.retoma(s.cenario);
     this.reconstroi(this.atual);
     this.mostraResposta("", "", s.so
       ? "The page was opened again: its queue was kept, but not the states before it, too many to keep."
@@ -675,7 +681,7 @@ class Pagina {
   // the next line runs, or at once when motion is reduced.
   roda(texto) {
     this.enfileira(() => {
-      this.roteiro = linhasDe(texto);
+      this.roteiro = Array.isArray(texto) ? texto : linhasDe(texto);
       this.resposta = { saida: "", erros: "", cortadas: 0, refaz: true };
       this.modo = this.menosMovimento() ? "corrido" : "tocando";
       document.body.dataset.roteiro = "1";
@@ -748,7 +754,8 @@ class Pagina {
   }
 
   linhaDoRoteiro(anima) {
-    const feito = this.comando(this.roteiro.shift(), anima, false);
+    const linha = this.roteiro.shift();
+    const feito = typeof linha === "function" ? linha() : this.comando(linha, anima, false);
     if (feito.saiu) {
       const deixadas = this.roteiro.length;
       this.terminaRoteiro(`${SAI} The ${linhas(deixadas)} after it in the script ` +
@@ -808,7 +815,7 @@ class Pagina {
   // A new state after the line run, which drops the states ahead of it.
   acrescenta(linha, saida, erros) {
     this.historia.length = this.atual;
-    const h = { linha, saida, erros };
+    const h = { linha, saida, erros, numero: this.linhas };
     this.historia.push(h);
     this.atual++;
     if (this.atual % ESTADOS_POR_PONTO === 0) h.ponto = this.console.ponto();
@@ -819,8 +826,12 @@ class Pagina {
     this.palavras = [];
     this.mostraResposta("", "", "");
     if (this.console.array().length === 0) return this.mostra();
+    // Numbered as the removes that a saved script holds it as.
+    const remocoes = this.cenario.remocoes();
+    this.linhas += remocoes.length;
     this.console.recomeca(this.linhas + 1);
     this.acrescenta(null, "", "");
+    this.historia[this.atual - 1].remocoes = remocoes;
     this.mostra();
   }
 
@@ -900,7 +911,7 @@ class Pagina {
   // same, and numbers it, and the whole of it never has to fit in the
   // module's memory.
   bytesDaLinha(texto) {
-    const linha = new TextEncoder().encode(texto);
+    const linha = typeof texto === "string" ? new TextEncoder().encode(texto) : texto;
     const corte = Math.min(linha.length, MAIOR_LINHA + 2);
     const bytes = new Uint8Array(corte + 1);
     bytes.set(linha.subarray(0, corte));
@@ -933,6 +944,8 @@ class Pagina {
     if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave)) {
       this.acrescenta(bytes, saida, erros);
       this.custo.anota(this.historia[this.atual - 1], antes.length, depois.length, feito.passos);
+    } else {
+      this.cenario.anota(bytes, erros !== "", feito.saiu);
     }
     const estados = anima ? estadosDosPassos(antes, depois, feito.passos) : null;
     this.passos = estados && estados.length > 1 ? estados : [];
