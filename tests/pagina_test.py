@@ -2116,7 +2116,8 @@ def comandos_ao_acaso(semente, n):
             linha = f"altera {sorte.randint(0, 5)} {sorte.choice(nomes)}"
         else:
             linha = f"remove {sorte.choice(nomes)}"
-        # Blanks before and after the command, which the console allows.
+        # Blanks before, between and after the words, which the console allows.
+        linha = sorte.choice([" ", " ", "\t"]).join(linha.split(" "))
         linhas.append(sorte.choice(["", "", "", " ", "\t "]) + linha + sorte.choice(["", "", " \t"]))
     return linhas
 
@@ -2186,13 +2187,23 @@ class FonteAoLado(Base):
          '    const char *s = "}{ k(";\n    char c = \'}\', d = \'\\\'\';\n    return m(a, "\\"}");\n}\n',
          [["f", 6, 10, ["m"]]]),
         ("a record, a declaration, a template and a function on one line",
-         'struct p {\n    int q(int);\n};\nstatic_assert(sizeof(p) > 0, "x");\nint g(int);\n'
+         'struct p {\n    int q(int);\n};\nstatic_assert(sizeof(p) > 0, "x");\nstruct r {\n};\nint g(int);\n'
          'template <int n>\nstatic int h(int a) {\n    if (a) return g(a);\n    return h<n>(a);\n}\n'
          'void k(p *x) { delete x; }\n',
-         [["h", 7, 10, ["g"]], ["k", 11, 11, []]]),
+         [["h", 9, 12, ["g"]], ["k", 13, 13, []]]),
+        ("tabs, CR LF, an attribute, a parameter that is a function, a name with _ and a comment before the body",
+         'static __attribute__((unused)) int\t_f(int (*g)(int))\r\n{\r\n\treturn g(1);\r\n}\r\n'
+         'int h(void) /* h */ {\n    return _f(0);\n}\n',
+         [["_f", 1, 4, ["g"]], ["h", 5, 7, ["_f"]]]),
     ]
 
     def test_as_funcoes_achadas_no_texto(self):
+        # The functions on the way from one to another, one that calls
+        # itself among them.
+        self.assertEqual(self.js("""const funcoes = funcoesDoTexto(arguments[0]);
+            return Fonte.prototype.caminho.call({porNome: new Map(funcoes.map(f => [f.nome, f]))}, 'a', ['c'])""",
+                                 "void c() {}\nvoid d() {}\nvoid b(int n) {\n    if (n) b(n - 1);\n    c();\n}\n"
+                                 "void a() {\n    d();\n    b(2);\n    a();\n}\n"), ["a", "b", "c"])
         for nome, texto, funcoes in self.TEXTOS:
             with self.subTest(nome):
                 achadas = self.js("""return funcoesDoTexto(arguments[0]).map(f =>
@@ -2218,15 +2229,18 @@ class FonteAoLado(Base):
                         estados.push(new Function(arguments[1])());
                       }
                       feitos.push([linha, fila.relatos(), p.passos.length > 1 || p.palavras.length > 0, estados,
-                                   document.getElementById('fonte-cadeia').textContent]);
+                                   document.getElementById('fonte-cadeia').textContent,
+                                   [...document.querySelectorAll('#fonte-codigo .funcao')].map(f => [f.dataset.funcao,
+                                     [...f.querySelectorAll('.linha-fonte')].map(l =>
+                                       [Number(l.dataset.linha), l.querySelector('.numero').textContent])])]);
                     }
                     return feitos;""", comandos_ao_acaso(semente, 250), ACESAS)
-                for linha, relatos, mudou, estados, cadeia in feitos:
+                for linha, relatos, mudou, estados, cadeia, blocos in feitos:
                     for relato in relatos:
                         self.confere_relato(relato)
                         vistos.add((relato[0], funcao_da_linha(relato[5])))
                     if not relatos or not mudou:
-                        self.assertEqual(estados, [[[], [], 0]], linha)
+                        self.assertEqual((estados, blocos), ([[[], [], 0]], []), linha)
                         continue
                     esperados = estados_dos_relatos(relatos)
                     self.assertEqual(len(estados), len(esperados), linha)
@@ -2249,6 +2263,10 @@ class FonteAoLado(Base):
                             self.assertTrue(any(re.search(r"\b" + funcao + r"\(", corpos[antes])
                                                 for antes in mostradas[:k]), (funcao, mostradas))
                         self.assertTrue({funcao_da_linha(r[5]) for r in relatos} <= set(mostradas))
+                    # Each function shown whole, each line with its number.
+                    limites = {n: (i, f) for n, i, f in FUNCOES}
+                    self.assertEqual(blocos, [[n, [[k, str(k)] for k in range(limites[n][0], limites[n][1] + 1)]]
+                                              for n, _ in blocos], linha)
         # Every place a report is made, the random commands went through.
         self.assertEqual(vistos, {(TIPO[n], f) for n, lugares in LUGARES.items() for f in lugares})
 
@@ -2300,25 +2318,35 @@ class FonteAoLado(Base):
         """Down a long walk, each lit line is scrolled into the source's box."""
         tela(1280, 600)
         enche(60)
-        self.js("document.getElementById('fonte').scrollIntoView(); fila.comando('retira')")
-        fora, rolagens, antes = [], [], 0
-        while True:
-            self.quadro()
-            f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
-                  c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
-                return [acesas.filter(e => { const r = e.getBoundingClientRect();
-                          return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
-                        caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
-                        acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
-            fora += f
-            # Where the box scrolled to them, the first lit line is a third
-            # of the way down it.
-            if rolagem != antes and 0 < rolagem < maximo:
-                rolagens.append(round(desvio))
-            antes = rolagem
-            if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-                break
-            self.js("document.getElementById('passo').click()")
+        fora, rolagens = [], []
+        # A walk down; the same again with the box scrolled to its end, where
+        # the first lines lit are above it; and, from the box's start, an
+        # alteration that sinks the entry at [1], whose first move lights a
+        # line in recolocaElemento, in view, and one below it, in
+        # rebaixarElemento.
+        for comando, rolagem in [("retira", None), ("retira", "end"), (None, "start")]:
+            self.js("""const c = document.getElementById('fonte-codigo');
+                if (arguments[1]) c.scrollTop = arguments[1] === 'end' ? c.scrollHeight : 0;
+                document.getElementById('fonte').scrollIntoView();
+                fila.comando(arguments[0] || 'altera -2147483648 ' + fila.array()[1][1])""", comando, rolagem)
+            antes = -1
+            while True:
+                self.quadro()
+                f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
+                      c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
+                    return [acesas.filter(e => { const r = e.getBoundingClientRect();
+                              return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
+                            caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
+                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
+                fora += f
+                # Where the box scrolled to them, the first lit line is a
+                # third of the way down it.
+                if rolagem != antes and 0 < rolagem < maximo:
+                    rolagens.append(round(desvio))
+                antes = rolagem
+                if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                    break
+                self.js("document.getElementById('passo').click()")
         self.assertGreater(self.js("return document.getElementById('fonte-codigo').scrollTop"), 0)
         self.assertEqual(fora, [])
         self.assertNotEqual(rolagens, [])
@@ -2351,6 +2379,17 @@ class FonteAoLado(Base):
         self.digita("insere 4 D")
         clica("pula")
         self.assertEqual(self.texto("anuncio"), "Move 2 of 2. It rises past its parent [0] C: 3 < 4. It is at the root.")
+        # Two reports on one line: the last rise and the stop below a larger
+        # parent are both told, in turn.
+        self.setUp()
+        self.digita("insere 9 Z", "insere 5 A", "insere 1 C", "insere 5 A", "insere 1 D", "insere 1 E", "insere 1 F",
+                    "insere 6 N")
+        clica("pula")
+        relatos = self.js("return fila.relatos()")[-2:]
+        self.assertEqual([r[0] for r in relatos], [TIPO["sobe"], TIPO["fica_sob_pai"]])
+        self.assertTrue(self.texto("anuncio").endswith(
+            f"({valores_do_relato(*relatos[0][:5])}; then {valores_do_relato(*relatos[1][:5])})."),
+            self.texto("anuncio"))
 
     def test_no_telefone_a_fonte_dobra_sob_a_arvore(self):
         tela(375, 812)
@@ -2385,6 +2424,7 @@ class FonteAoLado(Base):
         whole, with the overview still beside it; folded, it is under it."""
         casos = [
             # (screen, entries, folded, the source beside the tree, the tree scrolls, the overview shown)
+            ((1280, 960), 15, False, True, False, False),
             ((1280, 960), 7, False, True, False, False),
             ((1280, 960), 31, False, False, True, True),
             ((1920, 1080), 31, False, False, False, False),
@@ -2396,11 +2436,12 @@ class FonteAoLado(Base):
                 self.setUp()
                 if dobrada:
                     self.js("document.getElementById('fonte').open = false")
-                # The names of the projector's class.
+                # The names of the projector's class; at 15 entries, of one letter.
                 self.js("""const nomes = ["Tuvek", "Rasomi", "Dolvet", "Oprun", "Welmur", "Yaz", "Ilse", "Bruno",
                                        "Caio", "Dora"];
                     for (let i = 0; i <= arguments[0]; i++)
-                      fila.comando('insere ' + (i * 7) % 23 + ' ' + nomes[i % 10] + (i >= 10 ? i : ''));""", n)
+                      fila.comando('insere ' + (i * 7) % 23 + ' ' + (arguments[0] === 15 ? String.fromCharCode(65 + i)
+                        : nomes[i % 10] + (i >= 10 ? i : '')));""", n)
                 self.digita("retira")
                 self.quadro()
                 self.assertEqual(self.js("""const f = document.getElementById('fonte').getBoundingClientRect(),
@@ -2465,6 +2506,16 @@ class FonteAoLado(Base):
                 f.write('const t = `<template id="fonte-do-modulo">/*== fonte ==*/</template>`;')
             os.remove(pagina)
             feito = subprocess.run(comando, capture_output=True, text=True)
+            self.assertNotEqual(feito.returncode, 0)
+            self.assertFalse(os.path.exists(pagina))
+            # Nor is a page whose template has no place for it.
+            with open(os.path.join(pasta, "script.js"), "w", encoding="utf-8") as f:
+                f.write(arquivos["script.js"])
+            modelo = os.path.join(pasta, "modelo.html")
+            with open(modelo, "w", encoding="utf-8") as f:
+                f.write(do_projeto("web", "pagina.html").replace("/*== fonte ==*/", ""))
+            feito = subprocess.run([c if not c.startswith("-DMODELO=") else "-DMODELO=" + modelo for c in comando],
+                                   capture_output=True, text=True)
             self.assertNotEqual(feito.returncode, 0)
             self.assertFalse(os.path.exists(pagina))
 

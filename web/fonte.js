@@ -23,7 +23,7 @@ const NOME = /[A-Za-z_]\w*/y;
 function funcoesDoTexto(texto) {
   const funcoes = [];
   let linha = 1, nivel = 0, parenteses = 0, i = 0;
-  let inicioDaLinha = true, anterior = null, candidato = null, aberta = null;
+  let anterior = null, candidato = null, aberta = null;
   const pula = (fim) => {
     for (let j = i; j < fim; j++) if (texto[j] === "\n") linha++;
     i = fim;
@@ -33,21 +33,20 @@ function funcoesDoTexto(texto) {
     if (c === "\n") {
       linha++;
       i++;
-      inicioDaLinha = true;
       continue;
     }
     if (c === " " || c === "\t" || c === "\r") {
       i++;
       continue;
     }
-    if (inicioDaLinha && c === "#") {
-      // A directive ends at the end of its line, unless a backslash goes on.
+    // Out of comments and literals, a # begins a directive: it ends at the
+    // end of its line, unless a backslash goes on.
+    if (c === "#") {
       let fim = i;
       while (fim < texto.length && (texto[fim] !== "\n" || texto[fim - 1] === "\\")) fim++;
       pula(fim);
       continue;
     }
-    inicioDaLinha = false;
     if (texto.startsWith("//", i)) {
       const fim = texto.indexOf("\n", i);
       pula(fim < 0 ? texto.length : fim);
@@ -74,12 +73,12 @@ function funcoesDoTexto(texto) {
     }
     if (token === "(") {
       if (aberta && anterior && anterior.nome) aberta.chamadas.push({ nome: anterior.token, linha });
-      if (nivel === 0 && parenteses === 0 && !candidato && anterior && anterior.nome) candidato = anterior;
+      // A function's name is the one before the last list in parentheses
+      // ahead of its body, past any attribute before it.
+      if (parenteses === 0 && anterior && anterior.nome) candidato = anterior;
       parenteses++;
     } else if (token === ")") {
       parenteses--;
-    } else if (token === ";" && nivel === 0) {
-      candidato = null;
     } else if (token === "{") {
       // A body at the file's level right after a parameter list: a function.
       if (nivel === 0 && candidato && anterior && anterior.token === ")") {
@@ -88,13 +87,10 @@ function funcoesDoTexto(texto) {
       nivel++;
     } else if (token === "}") {
       nivel--;
-      if (nivel === 0) {
-        if (aberta) {
-          aberta.fim = linha;
-          funcoes.push(aberta);
-        }
+      if (nivel === 0 && aberta) {
+        aberta.fim = linha;
+        funcoes.push(aberta);
         aberta = null;
-        candidato = null;
       }
     }
     anterior = { token, linha };
@@ -166,19 +162,20 @@ class Fonte {
   // The functions to show for reports made in alvos: the operation, and
   // every function it calls on the way to them, in the order it calls them.
   caminho(operacao, alvos) {
-    const chegam = new Set(alvos);
-    for (let mudou = true; mudou;) {
-      mudou = false;
-      for (const f of this.funcoes) {
-        if (!chegam.has(f.nome) && f.chamadas.some((c) => chegam.has(c.nome))) {
-          chegam.add(f.nome);
-          mudou = true;
-        }
+    // Whether a function is one of alvos or calls one, on some way; a
+    // function on the way to itself counts as not, while it is looked at.
+    const chega = new Map();
+    const leva = (nome) => {
+      if (!chega.has(nome)) {
+        chega.set(nome, false);
+        chega.set(nome, alvos.includes(nome) ||
+          this.porNome.get(nome).chamadas.some((c) => this.porNome.has(c.nome) && leva(c.nome)));
       }
-    }
+      return chega.get(nome);
+    };
     const ordem = [];
     const visita = (nome) => {
-      if (!chegam.has(nome) || ordem.includes(nome)) return;
+      if (!this.porNome.has(nome) || ordem.includes(nome) || !leva(nome)) return;
       ordem.push(nome);
       for (const c of this.porNome.get(nome).chamadas) visita(c.nome);
     };
@@ -192,7 +189,7 @@ class Fonte {
   mostra(pagina) {
     const mostrando = pagina.passos.length > 1 || (pagina.palavras && pagina.palavras.length > 0);
     const passos = mostrando ? pagina.ultimosPassos : NENHUM_PASSO;
-    const estado = pagina.passos.length > 1 ? pagina.passo : 0;
+    const estado = pagina.passo;
     if (this.marca && this.marca.passos === passos && this.marca.estado === estado) return;
     this.marca = { passos, estado };
     // The command's word, after the blanks the console allows before it.
@@ -261,7 +258,8 @@ class Fonte {
   }
 
   mostraAcesa() {
-    // Folded, or with nothing lit, there is nothing to bring into view.
+    // With nothing lit there is nothing to bring into view. Folded, the box
+    // may not be laid out, as in Firefox: opening it brings the light in.
     const primeira = this.acesas[0];
     if (!primeira) return;
     const caixa = this.codigo.getBoundingClientRect(), r = primeira.getBoundingClientRect();
@@ -273,6 +271,6 @@ class Fonte {
   // The lit lines and their values, as a screen reader hears them with a
   // move asked for; nothing while the source is folded.
   falado() {
-    return this.painel.open && this.falas.length ? " " + this.falas.join(" ") : "";
+    return this.painel.open ? this.falas.map((f) => " " + f).join("") : "";
   }
 }
