@@ -2434,6 +2434,8 @@ class Pratica(Base):
         self.assertIn("Where does [7] go next?", self.texto("anuncio"))
         clica("pula")
         self.assertTrue(self.pergunta().startswith("No question now"))
+        self.assertEqual([NAVEGADOR.find_element(By.ID, b).is_enabled()
+                          for b in ("pratica-no", "pratica-responde", "pratica-fica")], [False, False, False])
         self.assertEqual(self.texto("onde"), "move 3 of 3")
         self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
         self.quadro()
