@@ -2764,6 +2764,16 @@ class CustoDasMudancas(Base):
         mais, _ = self.roda_e_confere(["insere 9 C"])
         self.confere_grafico(mais)
 
+    def test_uma_remocao_que_esvazia_a_fila(self):
+        """The last entry taken out walks nothing: no comparison at n = 0,
+        under both lines."""
+        self.js("fila.comando('insere 1 A'); fila.comando('retira')")
+        self.assertEqual(self.texto("custo-mudanca"), "The removal that led here, at n = 0: 0 comparisons, 0 moves; "
+                         "the queue is empty after it, and nothing walked.")
+        self.assertEqual([p[:4] for p in self.grafico()["pontos"]], [[1, 1, 0, "insercao"], [2, 0, 0, "remocao"]])
+        self.assertEqual(self.texto("custo-resumo"), "2 changes on the chart (1 insertion, 1 removal, 0 alterations): "
+                         "2 at or under the ⌊log₂ n⌋ line, 2 at or under 2⌊log₂ n⌋.")
+
     def test_o_grafico_guarda_os_ultimos(self):
         """A long history: the chart holds the latest changes on the way,
         as many as it says."""
@@ -2820,7 +2830,8 @@ class CustoDasMudancas(Base):
         formas = self.js("""return Object.fromEntries(['insercao', 'remocao', 'alteracao'].map(t => {
             const f = document.querySelector('#grafico g.ponto.' + t).firstChild;
             return [t, f.tagName + ' ' + (f.getAttribute('points') || '').split(' ').length]; }))""")
-        self.assertEqual(len(set(formas.values())), 3, formas)
+        # As the legend under the chart says: a circle, a triangle, a diamond.
+        self.assertEqual(formas, {"insercao": "circle 1", "remocao": "polygon 3", "alteracao": "polygon 4"})
         self.assertEqual(self.texto("custo-resumo"),
                          "7 changes on the chart (5 insertions, 1 removal, 1 alteration): "
                          "5 at or under the ⌊log₂ n⌋ line, 7 at or under 2⌊log₂ n⌋.")
@@ -2972,11 +2983,18 @@ class Pratica(Base):
         self.assertIn("Where does [7] go next?", self.texto("anuncio"))
         clica("pula")
         self.assertTrue(self.pergunta().startswith("No question now"))
+        self.assertEqual([NAVEGADOR.find_element(By.ID, b).is_enabled()
+                          for b in ("pratica-no", "pratica-responde", "pratica-fica")], [False, False, False])
         self.assertEqual(self.texto("onde"), "move 3 of 3")
         self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
         self.quadro()
         self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 1)
         self.assertTrue(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
+        # Play after Skip goes through the move asked about: no question again.
+        self.js(RELOGIO_FALSO)
+        clica("toca")
+        self.assertEqual((self.texto("onde"), self.pergunta()[:15]), ("move 0 of 3", "No question now"))
+        clica("toca")
         # Practice turned off during a question: Step is back.
         self.digita("altera 0 Z")
         self.assertEqual(self.pergunta(), "Where does [0] go next?")
