@@ -950,7 +950,7 @@ class Pagina {
     const estados = anima ? estadosDosPassos(antes, depois, feito.passos) : null;
     this.passos = estados && estados.length > 1 ? estados : [];
     this.ultimosPassos = feito.passos;
-    this.linhaDosPassos = texto;
+    this.linhaDosPassos = typeof texto === "string" ? texto : UTF8.decode(texto);
     this.palavras = estados ? estados[estados.length - 1].palavras : [];
     this.passo = 0;
     this.paraRelogio();
