@@ -96,6 +96,17 @@ class Base(unittest.TestCase):
         for linha in linhas:
             campo.send_keys(linha, Keys.ENTER)
 
+    def segue(self, passos, digitados=True):
+        """Does each step in turn: "<id>" clicks that control, any other
+        step is a line, typed or handed to fila.comando."""
+        for passo in passos:
+            if passo.startswith("<"):
+                clica(passo.strip("<>"))
+            elif digitados:
+                self.digita(passo)
+            else:
+                self.js("fila.comando(arguments[0])", passo)
+
     def texto(self, ident):
         return self.js(f"return document.getElementById('{ident}').textContent")
 
@@ -275,6 +286,17 @@ def cdp(comando, **parametros):
     return NAVEGADOR.execute_cdp_cmd(comando, parametros)
 
 
+def violacoes_axe():
+    """axe-core's violations on the page as it is: each rule, how many
+    nodes break it, and the first three of them."""
+    with open(AXE, encoding="utf-8") as f:
+        NAVEGADOR.execute_script(f.read())
+    return NAVEGADOR.execute_async_script("""
+        const feito = arguments[arguments.length - 1];
+        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
+          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
+
+
 def esquema(nome):
     """prefers-color-scheme as the browser reports it to the page."""
     cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": nome}])
@@ -425,11 +447,7 @@ class Comportamento(Base):
         for nome, passos, linha in casos:
             with self.subTest(nome):
                 self.setUp()
-                for passo in passos:
-                    if passo.startswith("<"):
-                        clica(passo.strip("<>"))
-                    else:
-                        self.digita(passo)
+                self.segue(passos)
                 self.assertEqual(self.texto("recusa"),
                                  f"fila_triagem: line {linha}: unknown command 'bar'; ajuda lists them\n")
 
@@ -1150,8 +1168,6 @@ class ParaTodos(Base):
                          "3 refusals, the first: fila_triagem: line 8: unknown command 'xyz'; ajuda lists them")
 
     def test_axe_sem_violacoes(self):
-        with open(AXE, encoding="utf-8") as f:
-            axe = f.read()
         for nome_esquema in ("light", "dark"):
             self.setUp()
             esquema(nome_esquema)
@@ -1160,12 +1176,7 @@ class ParaTodos(Base):
                 enche(n, feitas)
                 feitas = n
                 with self.subTest(f"{nome_esquema}, {n} entries"):
-                    self.js(axe)
-                    violacoes = NAVEGADOR.execute_async_script("""
-                        const feito = arguments[arguments.length - 1];
-                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
-                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
-                    self.assertEqual(violacoes, [])
+                    self.assertEqual(violacoes_axe(), [])
             tela_normal()
 
 
@@ -2454,8 +2465,6 @@ class FonteAoLado(Base):
                 tela_normal()
 
     def test_axe_com_a_fonte_a_mostra(self):
-        with open(AXE, encoding="utf-8") as f:
-            axe = f.read()
         for nome_tela, largura, altura in [("1280x960", 1280, 960), ("375x812", 375, 812)]:
             for nome_esquema in ("light", "dark"):
                 with self.subTest(f"{nome_tela}, {nome_esquema}"):
@@ -2467,12 +2476,7 @@ class FonteAoLado(Base):
                     self.digita("retira")
                     clica("passo")
                     self.assertNotEqual(self.acesas()[0], [])
-                    self.js(axe)
-                    violacoes = NAVEGADOR.execute_async_script("""
-                        const feito = arguments[arguments.length - 1];
-                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
-                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
-                    self.assertEqual(violacoes, [])
+                    self.assertEqual(violacoes_axe(), [])
                     tela_normal()
 
     def test_a_fonte_entra_na_pagina_sem_poder_fechar_nem_rodar(self):
@@ -2837,19 +2841,12 @@ class CustoDasMudancas(Base):
                          "5 at or under the ⌊log₂ n⌋ line, 7 at or under 2⌊log₂ n⌋.")
 
     def test_axe_com_o_grafico(self):
-        with open(AXE, encoding="utf-8") as f:
-            axe = f.read()
         self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
         clica("custo-detalhes")
         for nome_esquema in ("light", "dark"):
             with self.subTest(nome_esquema):
                 esquema(nome_esquema)
-                self.js(axe)
-                violacoes = NAVEGADOR.execute_async_script("""
-                    const feito = arguments[arguments.length - 1];
-                    axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
-                      [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
-                self.assertEqual(violacoes, [])
+                self.assertEqual(violacoes_axe(), [])
         tela_normal()
 
 
@@ -3128,8 +3125,6 @@ class Pratica(Base):
         tela_normal()
 
     def test_axe_na_pratica(self):
-        with open(AXE, encoding="utf-8") as f:
-            axe = f.read()
         self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
         self.pratica()
         self.digita("insere 9 Z")
@@ -3140,12 +3135,7 @@ class Pratica(Base):
                     if momento != "asking":
                         clica("pula")
                     esquema(nome_esquema)
-                    self.js(axe)
-                    violacoes = NAVEGADOR.execute_async_script("""
-                        const feito = arguments[arguments.length - 1];
-                        axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v =>
-                          [v.id, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))])));""")
-                    self.assertEqual(violacoes, [])
+                    self.assertEqual(violacoes_axe(), [])
                     Pagina.confere_contraste(self)
             self.setUp()
             self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
@@ -3371,11 +3361,7 @@ class Cenario(Base):
         for nome, passos, linhas in casos:
             with self.subTest(nome):
                 self.setUp()
-                for passo in passos:
-                    if passo.startswith("<"):
-                        clica(passo.strip("<>"))
-                    else:
-                        self.js("fila.comando(arguments[0])", passo)
+                self.segue(passos, digitados=False)
                 self.assertEqual(self.salvo().decode().split("\n")[:-2], linhas)
 
     def test_um_roteiro_aberto_da_as_saidas_do_console(self):
@@ -3576,11 +3562,7 @@ class Cenario(Base):
         self.assertIn("A link cannot hold this session", self.texto("aviso"))
         self.assertIn("Save it as a script instead", self.texto("aviso"))
         self.assertEqual(self.js("return document.activeElement.id"), "salva")
-        with open(AXE, encoding="utf-8") as f:
-            self.js(f.read())
-        violacoes = NAVEGADOR.execute_async_script("""const feito = arguments[arguments.length - 1];
-            axe.run(document, {resultTypes: ['violations']}).then(r => feito(r.violations.map(v => v.id)));""")
-        self.assertEqual(violacoes, [])
+        self.assertEqual(violacoes_axe(), [])
 
     def test_um_link_hostil_e_recusado(self):
         b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
