@@ -6,7 +6,9 @@
 // clicks on one button, controls that stay where they are, a script
 // paused, stopped and run at once, every line's answer, a long history and
 // long lines, names isolated, the projector, the moving node in grayscale,
-// the command's short description and the content security policy. The
+// the command's short description and the content security policy; and its
+// newer parts: the source's lit lines, a saved session that fila_triagem
+// runs and its link, and practice. The
 // expectations are those of the Chromium test, pagina_test.py, which has
 // the rest; a case added here is one more caso(...) below.
 //
@@ -774,25 +776,36 @@ caso("the source pane lights, at each step, the module's line of each report", a
 });
 
 // On a phone the source is folded under the tree; opened down a long walk,
-// its box shows the lines lit.
+// its box shows the lit lines, whether they were below the box's view or,
+// with the box scrolled to its end while folded, above it.
 caso("the source opened on a phone shows the lit lines in its box", async (pagina) => {
   await pagina.enche(60);
-  await pagina.digita("retira");
-  await pagina.clica("passo");
-  await pagina.clica("passo");
-  assert.equal(await pagina.js(() => document.getElementById("fonte").open), false);
-  await pagina.p.click("#fonte summary");
-  await pagina.quadro();
-  const [luzes, fora] = await pagina.js(() => {
-    const caixa = document.getElementById("fonte-codigo"), c = caixa.getBoundingClientRect();
-    const luzes = [...caixa.querySelectorAll(".linha-fonte.acesa")];
-    return [luzes.length, luzes.filter((e) => {
-      const r = e.getBoundingClientRect();
-      return r.top < c.top - 1 || r.bottom > c.bottom + 1;
-    }).map((e) => e.dataset.linha)];
-  });
-  assert.ok(luzes > 0);
-  assert.deepEqual(fora, []);
+  for (const rolagem of ["start", "end"]) {
+    await pagina.js((rolagem) => {
+      document.getElementById("fonte").open = false;
+      const c = document.getElementById("fonte-codigo");
+      c.scrollTop = rolagem === "end" ? c.scrollHeight : 0;
+    }, rolagem);
+    // Scrolled to its end, the box has the first move of the walk lit above.
+    await pagina.digita("retira");
+    if (rolagem === "start") {
+      await pagina.clica("passo");
+      await pagina.clica("passo");
+    }
+    await pagina.quadro();
+    await pagina.p.click("#fonte summary");
+    await pagina.quadro();
+    const [luzes, fora] = await pagina.js(() => {
+      const caixa = document.getElementById("fonte-codigo"), c = caixa.getBoundingClientRect();
+      const luzes = [...caixa.querySelectorAll(".linha-fonte.acesa")];
+      return [luzes.length, luzes.filter((e) => {
+        const r = e.getBoundingClientRect();
+        return r.top < c.top - 1 || r.bottom > c.bottom + 1;
+      }).map((e) => e.dataset.linha)];
+    });
+    assert.ok(luzes > 0, rolagem);
+    assert.deepEqual(fora, [], rolagem);
+  }
 }, { tela: [375, 812] });
 
 // Every state's array and answer, read by going to each, and the state
@@ -870,3 +883,60 @@ for (const semente of [4, 7]) {
       assert.deepEqual(aberta.erros, []);
     });
 }
+
+// Practice, answered with the pointer and the "It stays" button: at each
+// move of random changes with ties, another node, and "It stays" while the
+// entry still moves, are refused; the node the module's next report moves
+// the entry to is accepted; at the last move, "It stays" or a click on the
+// entry's own node is.
+caso("practice accepts the module's move and refuses another", async (pagina) => {
+  const sorte = sorteador(9);
+  const um = (lista) => lista[Math.floor(sorte() * lista.length)];
+  await pagina.js((linhas) => { for (const l of linhas) fila.comando(l); },
+    Array.from({ length: 12 }, () => `insere ${Math.floor(sorte() * 7)} ${um("ABCDE")}`));
+  await pagina.clica("pratica");
+  const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
+                                    document.getElementById("porque").textContent, fila.pagina.passo]);
+  const no = (k) => pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  let certas = 0, dadas = 0, perguntadas = 0;
+  for (const linha of mudancasAoAcaso(12, 30)) {
+    await pagina.js((linha) => fila.comando(linha), linha);
+    const relatos = await pagina.js(() => fila.passosDoModulo());
+    const destinos = relatos.filter(([t]) => TIPO[t] === "sobe" || TIPO[t] === "desce").map((r) => r[2]);
+    if (!destinos.length) {
+      assert.match((await le())[0], /^No question now/, linha);
+      continue;
+    }
+    perguntadas++;
+    const caminho = [relatos[0][1], ...destinos];
+    const nos = await pagina.js(() => document.querySelectorAll("#arvore g.no").length);
+    for (const [k, aqui] of caminho.entries()) {
+      const ultimo = k === caminho.length - 1;
+      const certo = ultimo ? aqui : caminho[k + 1];
+      const pergunta = `Where does [${aqui}] go next?`;
+      assert.equal((await le())[0], pergunta, `${linha}, move ${k}`);
+      const outros = [...Array(nos).keys()].filter((x) => x !== certo);
+      const errado = um(outros);
+      await no(errado);
+      const [depois, porque, passo] = await le();
+      assert.deepEqual([depois, passo], [pergunta, k], `${linha}: [${errado}] taken at move ${k}`);
+      assert.ok(porque.startsWith(errado === aqui ? "It does not stay. " : `Not [${errado}]. `), porque);
+      dadas++;
+      if (!ultimo) {
+        await pagina.clica("pratica-fica");
+        assert.deepEqual(await le(), [pergunta, "It does not stay. " + porque.replace(/^[^.]*\. /, ""), k]);
+        dadas++;
+      }
+      if (ultimo && sorte() < 0.5) await pagina.clica("pratica-fica");
+      else await no(certo);
+      dadas++;
+      certas++;
+    }
+    const [pergunta, porque, passo] = await le();
+    assert.match(pergunta, /^No question now/);
+    assert.ok(porque.startsWith("Right: it stays. "), porque);
+    assert.equal(passo, caminho.length - 1);
+  }
+  assert.ok(perguntadas > 5, `${perguntadas} changes asked about`);
+  assert.equal(await pagina.texto("pratica-placar"), `${certas} right of ${dadas} answers`);
+});
