@@ -8,9 +8,9 @@
 // long lines, names isolated, the projector, the moving node in grayscale,
 // the command's short description and the content security policy; and its
 // newer parts: the source's lit lines, a saved session that fila_triagem
-// runs and its link, and practice. The
-// expectations are those of the Chromium test, pagina_test.py, which has
-// the rest; a case added here is one more caso(...) below.
+// runs and its link, and practice. The expectations are those of the
+// Chromium test, pagina_test.py, which has the rest; a case added here is
+// one more caso(...) below.
 //
 // Environment: FILA_PAGINA (the page), FILA_TRIAGEM (the console built
 // for this machine), FIREFOX (the browser, /usr/bin/firefox-esr by
