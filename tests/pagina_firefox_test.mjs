@@ -6,9 +6,11 @@
 // clicks on one button, controls that stay where they are, a script
 // paused, stopped and run at once, every line's answer, a long history and
 // long lines, names isolated, the projector, the moving node in grayscale,
-// the command's short description and the content security policy. The
-// expectations are those of the Chromium test, pagina_test.py, which has
-// the rest; a case added here is one more caso(...) below.
+// the command's short description and the content security policy; and its
+// newer parts: the source's lit lines, a saved session that fila_triagem
+// runs and its link, and practice. The expectations are those of the
+// Chromium test, pagina_test.py, which has the rest; a case added here is
+// one more caso(...) below.
 //
 // Environment: FILA_PAGINA (the page), FILA_TRIAGEM (the console built
 // for this machine), FIREFOX (the browser, /usr/bin/firefox-esr by
@@ -18,7 +20,7 @@
 
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
@@ -75,14 +77,14 @@ after(async () => {
 // The page freshly opened in a tab of its own, and ways to drive and read
 // it; every error the page logs fails the case it came in.
 class Pagina {
-  static async abre(esquema) {
+  static async abre(esquema, [largura, altura] = [1280, 1100], endereco = "file://" + PAGINA) {
     const p = await (await navegador(esquema)).newPage();
     p.setDefaultTimeout(PRAZO);
-    await p.setViewport({ width: 1280, height: 1100 });
+    await p.setViewport({ width: largura, height: altura });
     const erros = [];
     p.on("console", (m) => { if (m.type() === "error") erros.push(m.text()); });
     p.on("pageerror", (e) => erros.push(String(e)));
-    await p.goto("file://" + PAGINA);
+    await p.goto(endereco);
     await p.waitForFunction("document.body.dataset.pronta === '1'");
     return Object.assign(new Pagina(), { p, erros });
   }
@@ -198,10 +200,11 @@ function contraste(a, b) {
 }
 
 // opcoes: node:test's own, { todo } for a case the page does not pass
-// yet, and { esquema: "dark" } for the page in the dark scheme.
-function caso(nome, corpo, { esquema, ...opcoes } = {}) {
+// yet, { esquema: "dark" } for the page in the dark scheme, and
+// { tela: [width, height] } for the window it opens in.
+function caso(nome, corpo, { esquema, tela, ...opcoes } = {}) {
   test(nome, opcoes, async () => {
-    const pagina = await Pagina.abre(esquema);
+    const pagina = await Pagina.abre(esquema, tela);
     try {
       await corpo(pagina);
     } finally {
@@ -241,6 +244,17 @@ function esperadoDoConsole(linhas) {
   return esperado;
 }
 
+// Numbers in [0, 1) drawn from a seed, the same on every run.
+function sorteador(semente) {
+  let s = semente >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(s ^ (s >>> 15), 1 | s);
+    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
+    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
+  };
+}
+
 // A session's lines drawn from a seed: mostly insertions, so that the
 // queue fills (both default seeds reach 100, and 5 empties it once too),
 // on names that repeat (identical entries, ties), with names of
@@ -248,13 +262,7 @@ function esperadoDoConsole(linhas) {
 // the priorities' limits and every kind of refusal. No sai: on the page
 // it ends only a script, by design.
 function linhasAoAcaso(semente) {
-  let s = semente >>> 0;
-  const sorte = () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = Math.imul(s ^ (s >>> 15), 1 | s);
-    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
-    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
-  };
+  const sorte = sorteador(semente);
   const um = (lista) => lista[Math.floor(sorte() * lista.length)];
   const validos = ["Ana", "Bo", "Ana Maria", "José", "Zoë 😀", "مريض جديد", "\u202eabc", "O'Brien",
                    "x".repeat(29), "  Ana  "];
@@ -666,4 +674,269 @@ caso("the content security policy, without eval or bare inline script", async (p
   assert.deepEqual(pagina.erros.map((e) => /blocked an? (inline script|JavaScript eval)/.exec(e)?.[1]).sort(),
     ["JavaScript eval", "inline script"]);
   pagina.erros.length = 0;
+});
+
+// The module's source and its reports' codes, as the project has them.
+const FONTE = readFileSync(new URL("../src/FilaPrioridadeHeap.cpp", import.meta.url), "utf-8").split("\n");
+const TIPO = Object.fromEntries([...readFileSync(new URL("../src/passos.h", import.meta.url), "utf-8")
+  .matchAll(/\bpasso_(\w+) = (\d+)/g)].map(([, nome, valor]) => [Number(valor), nome]));
+
+// Changes on few names and priorities, so that ties and identical entries
+// come often, with blanks the console allows before and between words.
+function mudancasAoAcaso(semente, quantas) {
+  const sorte = sorteador(semente);
+  const um = (lista) => lista[Math.floor(sorte() * lista.length)];
+  const nome = () => um(["Ana", "Bia", "Caio", "Duda", "Eva", "Fabio"]);
+  const prio = () => Math.floor(sorte() * 6);
+  return Array.from({ length: quantas }, () => {
+    const x = sorte();
+    const linha = x < 0.5 ? `insere ${prio()} ${nome()}` : x < 0.65 ? "retira"
+      : x < 0.85 ? `altera ${prio()} ${nome()}` : `remove ${nome()}`;
+    return um(["", "", " ", "\t "]) + linha.split(" ").join(um([" ", " ", "\t"]));
+  });
+}
+
+// The reports of each state a change is shown in, Step by Step: a rise or
+// a sink begins a state, and a choice between two children is told with
+// the comparison after it.
+function estadosDosRelatos(relatos) {
+  const estados = [[]];
+  let pendentes = [];
+  for (const r of relatos) {
+    if (TIPO[r[0]] === "escolhe_filho") {
+      pendentes.push(r);
+      continue;
+    }
+    if (TIPO[r[0]] === "sobe" || TIPO[r[0]] === "desce") estados.push([]);
+    estados.at(-1).push(...pendentes, r);
+    pendentes = [];
+  }
+  return estados;
+}
+
+// The lit lines of the source, [number, text, the values beside it], and
+// how many lines not lit carry values or the step's mark.
+function acesas() {
+  const caixa = document.getElementById("fonte-codigo");
+  return [[...caixa.querySelectorAll(".linha-fonte.acesa")].map((e) => [Number(e.dataset.linha),
+    e.querySelector("code").textContent, [...e.querySelectorAll(".valores span")].map((s) => s.textContent)]),
+  caixa.querySelectorAll(".linha-fonte:not(.acesa) .valores span, .linha-fonte:not(.acesa)[aria-current]").length];
+}
+
+caso("the source pane lights, at each step, the module's line of each report", async (pagina) => {
+  const vistos = new Set();
+  for (const semente of [30, 31]) {
+    await pagina.p.evaluate("window.acesas = " + acesas);
+    const feitos = await pagina.js((linhas) => {
+      const p = fila.pagina, feitos = [];
+      for (const linha of linhas) {
+        p.comando(linha);
+        const estados = [];
+        for (let e = 0; e < Math.max(1, p.passos.length); e++) {
+          if (e > 0) document.getElementById("passo").click();
+          estados.push(acesas());
+        }
+        feitos.push([linha, fila.relatos(), p.passos.length > 1 || p.palavras.length > 0, estados]);
+      }
+      return feitos;
+    }, mudancasAoAcaso(semente, 200));
+    for (const [linha, relatos, mudou, estados] of feitos) {
+      for (const [tipo, , , , , numero] of relatos) {
+        const texto = FONTE[numero - 1];
+        // A start is made where its move begins; every other report, on
+        // the comparison it tells of.
+        assert.ok(TIPO[tipo].startsWith("inicio_") ? texto.includes(`passo_${TIPO[tipo]}`) : texto.includes("COMPARA("),
+          `${linha}: report ${TIPO[tipo]} at line ${numero}: ${texto}`);
+        vistos.add(TIPO[tipo]);
+      }
+      if (!relatos.length || !mudou) {
+        assert.deepEqual(estados, [[[], 0]], linha);
+        continue;
+      }
+      const esperados = estadosDosRelatos(relatos);
+      assert.equal(estados.length, esperados.length, linha);
+      for (const [k, [luzes, sobras]] of estados.entries()) {
+        const porLinha = new Map();
+        for (const [, a, b, prioA, prioB, numero] of esperados[k])
+          porLinha.set(numero, (porLinha.get(numero) || []).concat([[a, b, prioA, prioB]]));
+        assert.equal(sobras, 0, linha);
+        assert.deepEqual(luzes.map(([n]) => n).sort((x, y) => x - y), [...porLinha.keys()].sort((x, y) => x - y),
+          `${linha}, state ${k}`);
+        for (const [n, texto, valores] of luzes) {
+          assert.equal(texto, FONTE[n - 1]);
+          // Each report's positions and priorities, in its order.
+          assert.deepEqual(valores.map((v) => v.match(/-?\d+/g).map(Number)),
+            porLinha.get(n).map(([a, b, prioA, prioB]) => (a === b ? [a, prioA] : [a, b, prioA, prioB])),
+            `${linha}, state ${k}, line ${n}`);
+        }
+      }
+    }
+  }
+  assert.deepEqual([...vistos].sort(), Object.values(TIPO).sort());
+});
+
+// On a phone the source is folded under the tree; opened down a long walk,
+// its box shows the lit lines, whether they were below the box's view or,
+// with the box scrolled to its end while folded, above it.
+caso("the source opened on a phone shows the lit lines in its box", async (pagina) => {
+  await pagina.enche(60);
+  for (const rolagem of ["start", "end"]) {
+    await pagina.js((rolagem) => {
+      document.getElementById("fonte").open = false;
+      const c = document.getElementById("fonte-codigo");
+      c.scrollTop = rolagem === "end" ? c.scrollHeight : 0;
+    }, rolagem);
+    // Scrolled to its end, the box has the first move of the walk lit above.
+    await pagina.digita("retira");
+    if (rolagem === "start") {
+      await pagina.clica("passo");
+      await pagina.clica("passo");
+    }
+    await pagina.quadro();
+    await pagina.p.click("#fonte summary");
+    await pagina.quadro();
+    const [luzes, fora] = await pagina.js(() => {
+      const caixa = document.getElementById("fonte-codigo"), c = caixa.getBoundingClientRect();
+      const luzes = [...caixa.querySelectorAll(".linha-fonte.acesa")];
+      return [luzes.length, luzes.filter((e) => {
+        const r = e.getBoundingClientRect();
+        return r.top < c.top - 1 || r.bottom > c.bottom + 1;
+      }).map((e) => e.dataset.linha)];
+    });
+    assert.ok(luzes > 0, rolagem);
+    assert.deepEqual(fora, [], rolagem);
+  }
+}, { tela: [375, 812] });
+
+// Every state's array and answer, read by going to each, and the state
+// that was shown, which the page shows again after.
+function estadosDe(pagina) {
+  return pagina.js(() => {
+    const p = fila.pagina, atual = p.atual, vistos = [];
+    const t = (id) => document.getElementById(id).textContent;
+    for (let i = 0; i <= p.historia.length; i++) {
+      p.vai(i);
+      vistos.push([fila.array(), t("saida"), t("recusa")]);
+    }
+    p.vai(atual);
+    return [atual, vistos];
+  });
+}
+
+// The script the Save button gives, as the Blob it downloads.
+async function salvo(pagina) {
+  await pagina.js(() => {
+    window.salvos = [];
+    const cria = URL.createObjectURL;
+    URL.createObjectURL = (b) => { salvos.push(b); return cria(b); };
+  });
+  await pagina.clica("salva");
+  return Buffer.from(await pagina.js(async () => [...new Uint8Array(await salvos.at(-1).arrayBuffer())]));
+}
+
+// A random session saved is a script that fila_triagem runs to the
+// outputs and refusals the page gave each line, with the status they
+// imply; its link, opened in a tab of its own, gives the same states.
+for (const semente of [4, 7]) {
+  caso(`a random session saved runs in fila_triagem as on the page, and its link opens it (seed ${semente})`,
+    async (pagina) => {
+      const sorte = sorteador(semente);
+      const linhas = [...linhasAoAcaso(semente).slice(0, 120), "insere 1 " + "z".repeat(1100)];
+      let saida = "", erros = "";
+      for (const linha of linhas) {
+        // Back and Forward on the way change no line's answer.
+        if (sorte() < 0.1) {
+          await pagina.clica("volta");
+          await pagina.clica("avanca");
+        }
+        const [s, e] = await pagina.js((linha) => {
+          fila.comando(linha);
+          return [document.getElementById("saida").textContent, document.getElementById("recusa").textContent];
+        }, linha);
+        saida += s;
+        erros += e;
+      }
+      await pagina.clica("volta");
+      const roteiro = await salvo(pagina);
+      const pasta = mkdtempSync(join(tmpdir(), "fila-roteiro-"));
+      try {
+        const caminho = join(pasta, "roteiro.txt");
+        writeFileSync(caminho, roteiro);
+        const r = spawnSync(TRIAGEM, [caminho], { encoding: "utf-8" });
+        assert.match(erros, /line longer than 1024 bytes/);
+        assert.deepEqual([r.stdout, r.stderr, r.status], [saida, erros, erros ? 1 : 0]);
+      } finally {
+        rmSync(pasta, { recursive: true, force: true });
+      }
+      const estados = await estadosDe(pagina);
+      await pagina.clica("endereco");
+      const endereco = await pagina.js(() => location.href);
+      assert.ok(endereco.startsWith("file://" + PAGINA + "#"), endereco);
+      const aberta = await Pagina.abre(undefined, undefined, endereco);
+      try {
+        await aberta.esperaRoteiro();
+        assert.deepEqual(await estadosDe(aberta), estados);
+        assert.deepEqual(await salvo(aberta), roteiro);
+      } finally {
+        await aberta.p.close();
+      }
+      assert.deepEqual(aberta.erros, []);
+    });
+}
+
+// Practice, answered with the pointer and the "It stays" button: at each
+// move of random changes with ties, another node, and "It stays" while the
+// entry still moves, are refused; the node the module's next report moves
+// the entry to is accepted; at the last move, "It stays" or a click on the
+// entry's own node is.
+caso("practice accepts the module's move and refuses another", async (pagina) => {
+  const sorte = sorteador(9);
+  const um = (lista) => lista[Math.floor(sorte() * lista.length)];
+  await pagina.js((linhas) => { for (const l of linhas) fila.comando(l); },
+    Array.from({ length: 12 }, () => `insere ${Math.floor(sorte() * 7)} ${um("ABCDE")}`));
+  await pagina.clica("pratica");
+  const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
+                                    document.getElementById("porque").textContent, fila.pagina.passo]);
+  const no = (k) => pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  let certas = 0, dadas = 0, perguntadas = 0;
+  for (const linha of mudancasAoAcaso(12, 30)) {
+    await pagina.js((linha) => fila.comando(linha), linha);
+    const relatos = await pagina.js(() => fila.passosDoModulo());
+    const destinos = relatos.filter(([t]) => TIPO[t] === "sobe" || TIPO[t] === "desce").map((r) => r[2]);
+    if (!destinos.length) {
+      assert.match((await le())[0], /^No question now/, linha);
+      continue;
+    }
+    perguntadas++;
+    const caminho = [relatos[0][1], ...destinos];
+    const nos = await pagina.js(() => document.querySelectorAll("#arvore g.no").length);
+    for (const [k, aqui] of caminho.entries()) {
+      const ultimo = k === caminho.length - 1;
+      const certo = ultimo ? aqui : caminho[k + 1];
+      const pergunta = `Where does [${aqui}] go next?`;
+      assert.equal((await le())[0], pergunta, `${linha}, move ${k}`);
+      const outros = [...Array(nos).keys()].filter((x) => x !== certo);
+      const errado = um(outros);
+      await no(errado);
+      const [depois, porque, passo] = await le();
+      assert.deepEqual([depois, passo], [pergunta, k], `${linha}: [${errado}] taken at move ${k}`);
+      assert.ok(porque.startsWith(errado === aqui ? "It does not stay. " : `Not [${errado}]. `), porque);
+      dadas++;
+      if (!ultimo) {
+        await pagina.clica("pratica-fica");
+        assert.deepEqual(await le(), [pergunta, "It does not stay. " + porque.replace(/^[^.]*\. /, ""), k]);
+        dadas++;
+      }
+      if (ultimo && sorte() < 0.5) await pagina.clica("pratica-fica");
+      else await no(certo);
+      dadas++;
+      certas++;
+    }
+    const [pergunta, porque, passo] = await le();
+    assert.match(pergunta, /^No question now/);
+    assert.ok(porque.startsWith("Right: it stays. "), porque);
+    assert.equal(passo, caminho.length - 1);
+  }
+  assert.ok(perguntadas > 5, `${perguntadas} changes asked about`);
+  assert.equal(await pagina.texto("pratica-placar"), `${certas} right of ${dadas} answers`);
 });

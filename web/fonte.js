@@ -147,7 +147,6 @@ class Fonte {
     this.codigo = $("fonte-codigo");
     // On a phone the source folds under the tree, to be opened at will.
     if (matchMedia("(max-width: 50rem)").matches) this.painel.open = false;
-    this.painel.addEventListener("toggle", () => this.mostraAcesa());
     this.mostrados = null;
     this.acesas = [];
     this.falas = [];
@@ -259,7 +258,8 @@ class Fonte {
 
   mostraAcesa() {
     // With nothing lit there is nothing to bring into view. Folded, the box
-    // may not be laid out, as in Firefox: opening it brings the light in.
+    // is still laid out, in Chromium as in Firefox, so the light it scrolls
+    // to is in view when it is opened.
     const primeira = this.acesas[0];
     if (!primeira) return;
     const caixa = this.codigo.getBoundingClientRect(), r = primeira.getBoundingClientRect();
