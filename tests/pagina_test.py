@@ -3084,6 +3084,24 @@ class Pratica(Base):
         clica("volta")
         self.assertEqual(self.respostas(), quarto)
 
+    def test_a_primeira_mudanca_sobre_uma_fila_aberta(self):
+        """Opened from a journal, the queue is the state the first change
+        starts from: that change moves, and its answers count."""
+        pasta = self.enterContext(tempfile.TemporaryDirectory())
+        caminho = os.path.join(pasta, "fila.diario")
+        with open(caminho, "wb") as f:
+            f.write(b"insere 5 A\ninsere 3 B\ninsere 4 C\n")
+        NAVEGADOR.find_element(By.ID, "abre-diario").send_keys(caminho)
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "'fila.diario'" in self.texto("aviso"))
+        self.pratica()
+        self.digita("insere 9 D")
+        self.no(0)
+        self.no(1)
+        self.no(0)
+        clica("pratica-fica")
+        self.assertEqual((self.texto("estado"), self.texto("pratica-placar")), ("state 1 of 1", "3 right of 4 answers"))
+        self.assertTrue(self.respostas()[0].endswith("On the way to this state: 3 right of 4 answers."))
+
     def test_pelo_teclado(self):
         """Tab reaches the choice of a position, Answer and "It stays", and
         the keys answer."""
