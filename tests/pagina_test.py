@@ -3102,6 +3102,31 @@ class Pratica(Base):
         self.assertEqual((self.texto("estado"), self.texto("pratica-placar")), ("state 1 of 1", "3 right of 4 answers"))
         self.assertTrue(self.respostas()[0].endswith("On the way to this state: 3 right of 4 answers."))
 
+    def test_ligada_durante_toca(self):
+        """Turned on while Play runs, practice stops it at the move shown,
+        and the question waits there for its answer."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", [f"insere {p} P{p}" for p in range(1, 8)])
+        self.js(RELOGIO_FALSO)
+        self.digita("insere 9 Z")
+        clica("toca")
+        self.js("tique()")
+        self.pratica()
+        self.assertEqual((self.js("return pendentes()"), self.pergunta(), self.texto("toca")),
+                         ([], "Where does [3] go next?", "Play"))
+        self.no(1)
+        self.assertEqual((self.pergunta(), self.texto("pratica-placar")), ("Where does [1] go next?", "1 right of 1 answer"))
+        # Turned off, Play goes on; a script plays on whatever practice does.
+        clica("pula")
+        clica("toca")
+        self.pratica()
+        self.assertEqual((self.js("return pendentes()"), self.texto("toca")), ([700], "Pause"))
+        self.cola("comando", "insere 20 W\ninsere 30 V")
+        self.pratica()
+        self.assertNotEqual(self.js("return pendentes()"), [])
+        while self.js("return pendentes().length"):
+            self.js("tique()")
+        self.espera_roteiro()
+
     def test_pelo_teclado(self):
         """Tab reaches the choice of a position, Answer and "It stays", and
         the keys answer."""

@@ -21,6 +21,9 @@ class Pratica {
     guardaComASessao(pagina, "fila-pratica", "respostas");
     const $ = pagina.$;
     $("pratica").addEventListener("change", () => {
+      // Turned on during Play, the question waits at the move shown: a
+      // script's own clock goes on, as scripts are not asked about.
+      if (this.ativa() && !pagina.emRoteiro()) pagina.paraRelogio();
       this.comeca();
       pagina.mostra();
     });
