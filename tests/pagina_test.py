@@ -3167,6 +3167,25 @@ class Pratica(Base):
         self.assertEqual(fora, [0, []])
         tela_normal()
 
+    def test_no_telefone_a_200_com_nomes_longos_e_a_fonte(self):
+        """Long names make the choice of a position wide: on a phone at
+        200 %, with the source open or not, it stays inside the section."""
+        for fonte in (False, True):
+            with self.subTest(fonte=fonte):
+                tela(375, 812, 2)
+                self.setUp()
+                enche(20)
+                self.pratica()
+                if fonte:
+                    self.js("document.querySelector('#fonte summary').click()")
+                self.digita("insere 99 Z")
+                self.assertEqual(self.pergunta(), "Where does [20] go next?")
+                self.assertEqual(self.js("""const s = document.getElementById('passos').closest('section')
+                    .getBoundingClientRect(), r = document.getElementById('pratica-no').getBoundingClientRect();
+                    return [document.documentElement.scrollWidth - document.documentElement.clientWidth,
+                            r.left >= s.left - 0.5 && r.right <= s.right + 0.5]"""), [0, True])
+        tela_normal()
+
     def test_axe_na_pratica(self):
         self.js("for (const l of arguments[0]) fila.comando(l)", linhas_ao_acaso(3, 30))
         self.pratica()
