@@ -3111,8 +3111,8 @@ class Pratica(Base):
         clica("toca")
         self.js("tique()")
         self.pratica()
-        self.assertEqual((self.js("return pendentes()"), self.pergunta(), self.texto("toca")),
-                         ([], "Where does [3] go next?", "Play"))
+        self.assertEqual((self.js("return pendentes()"), self.pergunta(), self.texto("toca"), self.texto("anuncio")),
+                         ([], "Where does [3] go next?", "Play", "Where does [3] go next?"))
         self.no(1)
         self.assertEqual((self.pergunta(), self.texto("pratica-placar")), ("Where does [1] go next?", "1 right of 1 answer"))
         # Turned off, Play goes on; a script plays on whatever practice does.

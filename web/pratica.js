@@ -26,6 +26,8 @@ class Pratica {
       if (this.ativa() && !pagina.emRoteiro()) pagina.paraRelogio();
       this.comeca();
       pagina.mostra();
+      // The question's own text is not in the live region: it is said once here.
+      if (this.pendente()) pagina.$("anuncio").textContent = this.pergunta();
     });
     $("arvore").addEventListener("click", (ev) => {
       const g = ev.target.closest("g[data-posicao]");
