@@ -3084,6 +3084,49 @@ class Pratica(Base):
         clica("volta")
         self.assertEqual(self.respostas(), quarto)
 
+    def test_a_primeira_mudanca_sobre_uma_fila_aberta(self):
+        """Opened from a journal, the queue is the state the first change
+        starts from: that change moves, and its answers count."""
+        pasta = self.enterContext(tempfile.TemporaryDirectory())
+        caminho = os.path.join(pasta, "fila.diario")
+        with open(caminho, "wb") as f:
+            f.write(b"insere 5 A\ninsere 3 B\ninsere 4 C\n")
+        NAVEGADOR.find_element(By.ID, "abre-diario").send_keys(caminho)
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "'fila.diario'" in self.texto("aviso"))
+        self.pratica()
+        self.digita("insere 9 D")
+        self.no(0)
+        self.no(1)
+        self.no(0)
+        clica("pratica-fica")
+        self.assertEqual((self.texto("estado"), self.texto("pratica-placar")), ("state 1 of 1", "3 right of 4 answers"))
+        self.assertTrue(self.respostas()[0].endswith("On the way to this state: 3 right of 4 answers."))
+
+    def test_ligada_durante_toca(self):
+        """Turned on while Play runs, practice stops it at the move shown,
+        and the question waits there for its answer."""
+        self.js("for (const l of arguments[0]) fila.comando(l)", [f"insere {p} P{p}" for p in range(1, 8)])
+        self.js(RELOGIO_FALSO)
+        self.digita("insere 9 Z")
+        clica("toca")
+        self.js("tique()")
+        self.pratica()
+        self.assertEqual((self.js("return pendentes()"), self.pergunta(), self.texto("toca"), self.texto("anuncio")),
+                         ([], "Where does [3] go next?", "Play", "Where does [3] go next?"))
+        self.no(1)
+        self.assertEqual((self.pergunta(), self.texto("pratica-placar")), ("Where does [1] go next?", "1 right of 1 answer"))
+        # Turned off, Play goes on; a script plays on whatever practice does.
+        clica("pula")
+        clica("toca")
+        self.pratica()
+        self.assertEqual((self.js("return pendentes()"), self.texto("toca")), ([700], "Pause"))
+        self.cola("comando", "insere 20 W\ninsere 30 V")
+        self.pratica()
+        self.assertNotEqual(self.js("return pendentes()"), [])
+        while self.js("return pendentes().length"):
+            self.js("tique()")
+        self.espera_roteiro()
+
     def test_pelo_teclado(self):
         """Tab reaches the choice of a position, Answer and "It stays", and
         the keys answer."""
@@ -3122,6 +3165,25 @@ class Pratica(Base):
                       .filter(e => { const r = e.getBoundingClientRect();
                                      return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id)]""")
         self.assertEqual(fora, [0, []])
+        tela_normal()
+
+    def test_no_telefone_a_200_com_nomes_longos_e_a_fonte(self):
+        """Long names make the choice of a position wide: on a phone at
+        200 %, with the source open or not, it stays inside the section."""
+        for fonte in (False, True):
+            with self.subTest(fonte=fonte):
+                tela(375, 812, 2)
+                self.setUp()
+                enche(20)
+                self.pratica()
+                if fonte:
+                    self.js("document.querySelector('#fonte summary').click()")
+                self.digita("insere 99 Z")
+                self.assertEqual(self.pergunta(), "Where does [20] go next?")
+                self.assertEqual(self.js("""const s = document.getElementById('passos').closest('section')
+                    .getBoundingClientRect(), r = document.getElementById('pratica-no').getBoundingClientRect();
+                    return [document.documentElement.scrollWidth - document.documentElement.clientWidth,
+                            r.left >= s.left - 0.5 && r.right <= s.right + 0.5]"""), [0, True])
         tela_normal()
 
     def test_axe_na_pratica(self):

@@ -21,8 +21,13 @@ class Pratica {
     guardaComASessao(pagina, "fila-pratica", "respostas");
     const $ = pagina.$;
     $("pratica").addEventListener("change", () => {
+      // Turned on during Play, the question waits at the move shown: a
+      // script's own clock goes on, as scripts are not asked about.
+      if (this.ativa() && !pagina.emRoteiro()) pagina.paraRelogio();
       this.comeca();
       pagina.mostra();
+      // The question's own text is not in the live region: it is said once here.
+      if (this.pendente()) pagina.$("anuncio").textContent = this.pergunta();
     });
     $("arvore").addEventListener("click", (ev) => {
       const g = ev.target.closest("g[data-posicao]");
