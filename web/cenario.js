@@ -22,16 +22,6 @@ const MARCA = /^# fila\.html: state (\d{1,9}) of (\d{1,9})(?:; the first (\d{1,3
 const LUGAR = Uint8Array.of(35, 10);
 const FIM_DE_LINHA = 10;
 
-// Bytes as a string of one character each, and back: exactly, whatever
-// they are.
-function emBinario(bytes) {
-  let texto = "";
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    texto += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return texto;
-}
-const deBinario = (texto) => Uint8Array.from(texto, (c) => c.charCodeAt(0));
-
 // The lines of bytes, each without its FIM_DE_LINHA; a last line without one too.
 function linhasDosBytes(bytes) {
   const linhas = [];

@@ -10,6 +10,16 @@ const LATIN1 = new TextDecoder("latin1");
 // A name may begin with U+FEFF: it is kept, as the console keeps it.
 const UTF8 = new TextDecoder("utf-8", { ignoreBOM: true });
 
+// Bytes as a string of one character each, and back: exactly, whatever
+// they are.
+function emBinario(bytes) {
+  let texto = "";
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    texto += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return texto;
+}
+const deBinario = (texto) => Uint8Array.from(texto, (c) => c.charCodeAt(0));
+
 // What the module defines, read from it when the page starts (pagina_fatos
 // in fila_web.cpp): the codes of its move reports (PassoDaFila in
 // src/passos.h), the ints in a report and how many reports are kept, a
@@ -538,7 +548,7 @@ class Pagina {
     const texto = sessionStorage.getItem(SESSAO);
     sessionStorage.removeItem(SESSAO);
     if (!texto || !navegacao || !["reload", "back_forward"].includes(navegacao.type)) return;
-    const bytes = (t) => (t === null ? null : Uint8Array.from(t, (c) => c.charCodeAt(0)));
+    const bytes = (t) => (t === null ? null : deBinario(t));
     const s = JSON.parse(texto);
     this.linhas = s.linhas;
     this.digitadas = s.digitadas;
@@ -1122,6 +1132,7 @@ class Pagina {
 
   // What the browser test reads and drives.
   api() {
+    const relatos = () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB, p.linha]);
     return {
       rodaBytes: (lista) => {
         const feito = this.console.roda(Uint8Array.from(lista));
@@ -1134,8 +1145,8 @@ class Pagina {
       array: () => this.console.array().map((e) => [e.prio, e.nome]),
       passos: () => this.passos.map((s) => s.array.map((e) => [e.prio, e.nome])),
       palavras: () => this.passos.map((s) => textoDe(s.palavras)),
-      passosDoModulo: () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB]),
-      relatos: () => (this.ultimosPassos || []).map((p) => [p.tipo, p.a, p.b, p.prioA, p.prioB, p.linha]),
+      relatos,
+      passosDoModulo: () => relatos().map((r) => r.slice(0, 5)),
       funcoes: () => this.fonte.funcoes.map((f) => [f.nome, f.inicio, f.fim]),
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },
