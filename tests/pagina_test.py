@@ -649,7 +649,8 @@ class Passos(Base):
                     vistos.append((self.arvore(), self.texto("porque"), self.movendo()))
                 self.assertEqual([[[p, n] for _, p, n in a] for a, _, _ in vistos], estados)
                 self.assertEqual([w for _, w, _ in vistos], palavras)
-                caminho = [r[1] for r in relatos[:1]] + [r[2] for r in relatos if r[0] in (2, 6)]
+                movimentos = (TIPO["sobe"], TIPO["desce"])
+                caminho = [r[1] for r in relatos[:1]] + [r[2] for r in relatos if r[0] in movimentos]
                 self.assertEqual([m for _, _, m in vistos], [[k, k] for k in caminho])
 
     def movendo(self):

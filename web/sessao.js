@@ -13,7 +13,7 @@ const SESSAO = "fila-sessao";
 // record put back on the states found again.
 const campoDosEstados = (pagina, campo) => pagina.historia.map((h) => h[campo] ?? null);
 function poeCampoNosEstados(pagina, campo, valores) {
-  valores.forEach((v, i) => { if (v !== null) pagina.historia[i][campo] = v; });
+  valores.forEach((v, i) => { pagina.historia[i][campo] = v; });
 }
 
 class Sessao {
