@@ -2190,7 +2190,8 @@ class FonteAoLado(Base):
         nomes = [n for n, _, _ in FUNCOES]
         for operacao in re.findall(r"^FILAPRIO_API \w+ \*?(\w+)\(", do_projeto("include", "FilaPrioridadeHeap.h"), re.M):
             self.assertIn(operacao, nomes)
-        for movimento in ("promoverElemento", "rebaixarElemento", "desceUmNivel", "recolocaElemento"):
+        # And every function that makes a report of a move.
+        for _, movimento in FEITOS:
             self.assertIn(movimento, nomes)
         # Nothing is lit while no change is shown, and the box says so; empty,
         # it is out of the Tab order.
