@@ -67,7 +67,7 @@ function geometria(n, vao, altura) {
 // nodes a slot apart, the slot as wide as the widest label, so that no
 // two labels meet; a tree wider than its box scrolls. While the count and
 // the slot stay the same (a move, an altera), the nodes are kept and only
-// what changed in them is written: a step redraws two nodes, not all.
+// what changed in them is written: a move redraws two nodes, not all.
 function desenhaArvore(svg, array, movendo) {
   const curtos = rotulosCurtos([...new Set(array.map((e) => e.nome))]);
   const textos = array.map((e, k) => [`[${k}]`, String(e.prio), curtos.get(e.nome)]);

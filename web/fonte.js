@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The module's own source beside the tree: the operation a command called
 // and the moves it went through, as src/FilaPrioridadeHeap.cpp has them,
-// with the lines of the step shown lit and the step's values beside them.
+// with the lines of the move shown lit and its reports' values beside them.
 // The text is the file itself, put into the page when it is built
 // (web/junta.cmake); each report of the module names the line that made
 // it, so nothing here knows a line number of its own.
@@ -184,7 +184,7 @@ class Fonte {
 
   // The source as the page shows it: the reports of the change shown, the
   // line that made them, and the state whose lines are lit. The blocks are
-  // written again only when the functions change; a step moves the light.
+  // written again only when the functions change; a move moves the light.
   mostra(pagina) {
     const mostrando = pagina.quadros.length > 1 || (pagina.palavras && pagina.palavras.length > 0);
     const relatos = mostrando ? pagina.ultimosRelatos : NENHUM_RELATO;

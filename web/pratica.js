@@ -61,7 +61,7 @@ class Pratica {
 
   // What answers the question at move k: where the entry is next (where
   // it is, when it stays), and the words of the comparison that decides
-  // it, the page's own words for that step.
+  // it, the page's own words for that move.
   resposta(k) {
     const quadros = this.questao.quadros;
     if (k === quadros.length - 1) {

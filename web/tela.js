@@ -19,7 +19,7 @@ class Tela {
     else if (this.respostaRolada) this.$("resposta").scrollTop = 0;
   }
 
-  // The state shown: a step of the last change, or the queue as it is.
+  // The state shown: a move of the last change, or the queue as it is.
   mostrado() {
     if (this.quadros.length > 1) return this.quadros[this.lance];
     return { array: this.console.array(), movendo: -1, caminho: [], palavras: this.palavras || [] };
