@@ -1260,6 +1260,17 @@ class Turma(Base):
                 self.assertEqual(self.texto("estado"), estado)
                 self.assertIn([5, "Bo"], self.js("return fila.array()"))
 
+    def test_um_roteiro_tocado_sem_movimentos_anda_em_fatias(self):
+        """Played, a script whose lines move nothing still runs a slice of
+        lines at a time, and the page is drawn and takes clicks between."""
+        self.relogio_falso()
+        self.cola("comando", "tamanho\n" * 250)
+        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 150 lines left.", [0]))
+        self.tique()
+        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 50 lines left.", [0]))
+        self.tique()
+        self.assertEqual((self.js("return document.body.dataset.roteiro"), self.pendentes()), ("", []))
+
     def test_toca_pausa_e_para_durante_um_roteiro(self):
         """Play and Pause mean the whole script, in a change and in the gap
         between two; Stop discards the rest; the rest can run at once; a
