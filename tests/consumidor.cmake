@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Builds and runs the consumer project against this build of the queue.
-#   cmake -DMODO=instalado|subdiretorio|subdiretorio_instalando -DCONSTRUCAO=<build dir> -DFONTE=<source dir>
-#         -DTRABALHO=<scratch dir> -DGERADOR=<generator> -DCOMPILADOR=<c++> -P consumidor.cmake
+#   cmake -DMODO=instalado|subdiretorio|subdiretorio_instalando|subdiretorio_com_testes
+#         -DCONSTRUCAO=<build dir> -DFONTE=<source dir> -DTRABALHO=<scratch dir>
+#         -DGERADOR=<generator> -DCOMPILADOR=<c++> -P consumidor.cmake
 cmake_minimum_required(VERSION 3.21)
 
 function(roda)
@@ -21,6 +22,8 @@ else()
   list(APPEND opcoes -DFILAPRIO_FONTE=${FONTE})
   if(MODO STREQUAL "subdiretorio_instalando")
     list(APPEND opcoes -DFILAPRIO_INSTALL=ON)
+  elseif(MODO STREQUAL "subdiretorio_com_testes")
+    list(APPEND opcoes -DFILAPRIO_BUILD_TESTS=ON)
   endif()
 endif()
 # Every header of the tree outside the queue's own folder is for the programs alone.
@@ -34,6 +37,17 @@ string(REPLACE ";" "," lista_privados "${privados}")
 list(APPEND opcoes -DPRIVADOS=${lista_privados})
 
 roda(${CMAKE_COMMAND} -S ${FONTE}/tests/consumidor -B ${TRABALHO}/build ${opcoes})
+
+# Asked for its tests, a guest names every target of its own filaprio_...,
+# but for the library and the two programs, whose names are theirs.
+if(MODO STREQUAL "subdiretorio_com_testes")
+  file(READ ${TRABALHO}/build/alvos_da_fila.txt alvos)
+  list(FILTER alvos EXCLUDE REGEX "^(filaprio_.+|FilaPrioridadeHeap|fila_demo|fila_triagem)$")
+  if(alvos)
+    message(FATAL_ERROR "the queue's tests name targets a parent may have: ${alvos}")
+  endif()
+  return()
+endif()
 
 # A guest brings the library and nothing else into its parent's build.
 if(NOT MODO STREQUAL "instalado")
