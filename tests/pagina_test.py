@@ -2066,7 +2066,7 @@ def comparacao_na_linha(texto):
 # The operator with its two sides swapped.
 TROCADO = {"<": ">", ">": "<", "<=": ">=", ">=": "<="}
 # Where each kind of report is made.
-LUGARES = {"inicio_subida": {"promoverElemento"}, "sobe": {"promoverElemento"},
+LUGARES = {"inicio_subida": {"promoverElemento"}, "sobe": {"promoverElemento", "recolocaElemento"},
            "fica_sob_pai": {"promoverElemento", "recolocaElemento"}, "inicio_descida": {"rebaixarElemento"},
            "escolhe_filho": {"desceUmNivel"}, "desce": {"desceUmNivel", "rebaixarElemento"},
            "fica_sobre_filho": {"desceUmNivel", "rebaixarElemento"}}
