@@ -2082,8 +2082,12 @@ def comparacao_na_linha(texto):
 TROCADO = {"<": ">", ">": "<", "<=": ">=", ">=": "<="}
 # Where each kind of report is made: (its code, the function whose body
 # makes it), read from the source.
+# A rise whose first pair its caller has already compared (called with
+# ja_sobe true) tells its first step with the caller's comparison.
 FEITOS = {(TIPO[nome], funcao_da_linha(n)) for n, linha in enumerate(LINHAS_DA_FONTE, 1)
-          for nome in re.findall(r"\bPASSO(?:_AQUI)?\(fp, passo_(\w+)", linha)}
+          for nome in re.findall(r"\bPASSO(?:_AQUI)?\(fp, passo_(\w+)", linha)} | {
+    (TIPO["sobe"], funcao_da_linha(n)) for n, linha in enumerate(LINHAS_DA_FONTE, 1)
+    if re.search(r"\bpromoverElemento\(.*, true\)", linha)}
 
 
 # The lit lines of the source as shown: [line, its text, the values beside
