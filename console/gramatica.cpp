@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "comandos.h"
 #include "linhas.h"
 
 namespace {
@@ -128,43 +127,52 @@ std::string problema_da_linha(std::string_view linha, bool longa) {
     return "";
 }
 
-std::string interpreta(std::string_view linha, Pedido &pedido) {
-    std::string_view resto = linha;
-    const std::string_view palavra = primeira_palavra(resto);
-    if (palavra.empty() || palavra[0] == '#') return "";
+std::string_view palavra_do_comando(std::string_view &texto) {
+    const std::string_view palavra = primeira_palavra(texto);
+    if (!palavra.empty() && palavra[0] == '#') return {};
+    return palavra;
+}
 
-    pedido.comando = procura_comando(palavra);
-    if (pedido.comando == nullptr) return "unknown command " + cita(palavra) + "; ajuda lists them";
-
-    const Argumentos argumentos = pedido.comando->argumentos;
-    if (argumentos == Argumentos::nenhum && !apara(resto).empty())
-        return cita(palavra) + " takes no words after it: " + cita(apara(resto));
-    if (argumentos == Argumentos::prioridade_e_nome) {
-        const std::string_view texto = primeira_palavra(resto);
-        if (texto.empty()) return "missing priority";
-        if (std::string recusa = le_prioridade(texto, pedido.prioridade); !recusa.empty())
-            return recusa;
+std::string le_argumentos(const Forma &forma, std::string_view resto, Pedido &pedido) {
+    for (const Argumento argumento : forma.argumentos) {
+        if (argumento == Argumento::prioridade) {
+            const std::string_view texto = primeira_palavra(resto);
+            if (texto.empty()) return "missing priority";
+            if (std::string recusa = le_prioridade(texto, pedido.prioridade); !recusa.empty())
+                return recusa;
+        } else if (argumento == Argumento::nome) {
+            const std::string_view texto = apara(resto);
+            if (std::string problema = problema_do_nome(texto); !problema.empty()) return problema;
+            std::memcpy(pedido.nome, texto.data(), texto.size());
+            pedido.nome[texto.size()] = '\0';
+            resto = {};
+        }
     }
-    if (argumentos != Argumentos::nenhum) {
-        const std::string_view texto = apara(resto);
-        if (std::string problema = problema_do_nome(texto); !problema.empty()) return problema;
-        std::memcpy(pedido.nome, texto.data(), texto.size());
-        pedido.nome[texto.size()] = '\0';
+    if (!apara(resto).empty()) {
+        const std::string depois = forma.argumentos[0] == Argumento::nenhum ? "" : " more";
+        return cita(forma.palavra) + " takes no" + depois +
+               " words after it: " + cita(apara(resto));
     }
+    pedido.forma = &forma;
     return "";
 }
 
 std::string canonica(const Pedido &p) {
-    const std::string palavra(p.comando->palavra);
-    switch (p.comando->argumentos) {
-        case Argumentos::nenhum:
-            return palavra + "\n";
-        case Argumentos::nome:
-            return palavra + " " + p.nome + "\n";
-        case Argumentos::prioridade_e_nome:
-            break;
+    std::string texto(p.forma->palavra);
+    for (const Argumento argumento : p.forma->argumentos) {
+        if (argumento == Argumento::prioridade) texto += " " + std::to_string(p.prioridade);
+        if (argumento == Argumento::nome) texto += std::string(" ") + p.nome;
     }
-    return palavra + " " + std::to_string(p.prioridade) + " " + p.nome + "\n";
+    return texto + "\n";
+}
+
+std::string uso(const Forma &forma) {
+    std::string texto(forma.palavra);
+    for (const Argumento argumento : forma.argumentos) {
+        if (argumento == Argumento::prioridade) texto += " PRIORIDADE";
+        if (argumento == Argumento::nome) texto += " NOME";
+    }
+    return texto;
 }
 
 std::string cita(std::string_view palavra) {

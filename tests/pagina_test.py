@@ -2170,7 +2170,7 @@ class FonteAoLado(Base):
     def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
         """The page knows, for every command of the console that changes
         the queue, the module's operation it calls."""
-        comandos = re.findall(r'\{"(\w+)", Argumentos::\w+, muda,', do_projeto("console", "comandos.cpp"))
+        comandos = re.findall(r'\{\{"(\w+)", \{[^}]*\}\}, muda,', do_projeto("console", "comandos.cpp"))
         self.assertIn("insere", comandos)
         self.assertEqual(self.js("return OPERACAO_DO_COMANDO"), {c: operacao_do_comando(c) for c in comandos})
 
