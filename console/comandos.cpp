@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "linha_da_fila.h"
+
 // The help is text fixed at compile time: the capacity is written into it there.
 #define EM_TEXTO(numero) EM_TEXTO_(numero)
 #define EM_TEXTO_(numero) #numero
@@ -34,8 +36,12 @@ Resultado escrito(bool ok) {
     return r;
 }
 
+// An entry as the queue's own listings write it, without its number.
 std::string entrada_de(int prioridade, const char *nome) {
-    return "Prio: " + std::to_string(prioridade) + " \tNome: " + nome + "\n";
+    // The longest: a sign and ten digits, and a name at its limit.
+    char linha[sizeof FILAPRIO_LINHA_DA_ENTRADA + 11 + TAMANHO_NOME_FILA];
+    std::snprintf(linha, sizeof linha, FILAPRIO_LINHA_DA_ENTRADA, prioridade, nome);
+    return linha;
 }
 
 // The name was read as well formed.
