@@ -25,6 +25,16 @@
 
 namespace {
 
+// A line of comando with well-formed words: priority 1, name A.
+std::string bem_formada(const Comando &comando) {
+    std::string linha(comando.palavra);
+    for (const Argumento argumento : comando.argumentos) {
+        if (argumento == Argumento::prioridade) linha += " 1";
+        if (argumento == Argumento::nome) linha += " A";
+    }
+    return linha;
+}
+
 TEST(Console, ContaLinhasAlemDeTrintaEDoisBits) {
     const std::uint64_t inicios[] = {2147483647u, 4294967295u, 18446744073709551614u};
     for (const std::uint64_t inicio : inicios) {
@@ -491,7 +501,9 @@ TEST_F(Diario, UmaLinhaRetidaAntesDaListagem) {
 
 // Each listing is written as it is made: a line held before it prints first.
 TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
-    for (const char *listagem : {"lista", "heap", "arvore"}) {
+    for (const Comando &comando : tabela_de_comandos()) {
+        if (!comando.listagem) continue;
+        const std::string listagem = bem_formada(comando);
         SCOPED_TRACE(listagem);
         saida.novo();
         EXPECT_TRUE(triagem.trata("consulta", false, true));
@@ -500,18 +512,22 @@ TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
     }
 }
 
-// A journal holds changes alone: a line of any other command is refused.
-TEST(Reproducao, RecusaOQueNaoMuda) {
-    for (const char *linha :
-         {"consulta", "busca A", "lista", "heap", "arvore", "tamanho", "ajuda", "sai"}) {
+// A journal holds changes alone: after "insere 1 A", a well-formed line of
+// every command of the table is replayed when it changes the queue, and
+// refused when not.
+TEST(Reproducao, SoOQueMuda) {
+    for (const Comando &comando : tabela_de_comandos()) {
+        const std::string linha = bem_formada(comando);
         SCOPED_TRACE(linha);
-        ArmazemNaMemoria armazem("insere 1 A\n" + std::string(linha) + "\n");
+        ArmazemNaMemoria armazem("insere 1 A\n" + linha + "\n");
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get());
-        EXPECT_FALSE(triagem.usa_diario(armazem, "d"));
-        EXPECT_EQ(erros.texto(),
-                  "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or not "
-                  "a journal: left as it is\n");
+        EXPECT_EQ(triagem.usa_diario(armazem, "d"), comando.muda);
+        if (!comando.muda) {
+            EXPECT_EQ(erros.texto(),
+                      "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or "
+                      "not a journal: left as it is\n");
+        }
     }
 }
 

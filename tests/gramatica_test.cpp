@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The console's grammar alone, with no command table: a line's words read
+// as a form says, and written back as the journal keeps them.
+#include "gramatica.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr Forma nada{"retira", {}};
+constexpr Forma so_nome{"busca", {Argumento::nome}};
+constexpr Forma so_prioridade{"conta", {Argumento::prioridade}};
+constexpr Forma ambos{"insere", {Argumento::prioridade, Argumento::nome}};
+
+// What follows a command's word, read as each form says: the refusal, or
+// the line as the journal keeps it.
+TEST(Gramatica, LeOQueAFormaPede) {
+    struct Caso {
+        const Forma &forma;
+        std::string_view resto, recusa, canonica;
+    };
+    const Caso casos[] = {
+        {nada, "", "", "retira\n"},
+        {nada, " \t ", "", "retira\n"},
+        {nada, " x y ", "'retira' takes no words after it: 'x y'", ""},
+        {so_nome, "  Ana Maria\t", "", "busca Ana Maria\n"},
+        {so_nome, " ", "missing name", ""},
+        {so_prioridade, " 007", "", "conta 7\n"},
+        {so_prioridade, "", "missing priority", ""},
+        {so_prioridade, " 5 Ana", "'conta' takes no more words after it: 'Ana'", ""},
+        {so_prioridade, " x", "priority 'x' is not a whole number", ""},
+        {ambos, " -0 \t Zé  ", "", "insere 0 Zé\n"},
+        {ambos, " +2147483647 A", "", "insere 2147483647 A\n"},
+        {ambos, "", "missing priority", ""},
+        {ambos, " 5", "missing name", ""},
+        {ambos, " 5x Ana", "priority '5x' is not a whole number", ""},
+        {ambos, " 2147483648 Ana",
+         "priority '2147483648' is out of range (-2147483648 to 2147483647)", ""},
+        {ambos, " 1 A\x01", "name holds a control character", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.forma.palavra) + std::string(c.resto));
+        Pedido pedido;
+        EXPECT_EQ(le_argumentos(c.forma, c.resto, pedido), c.recusa);
+        if (c.recusa.empty()) {
+            ASSERT_EQ(pedido.forma, &c.forma);
+            EXPECT_EQ(canonica(pedido), c.canonica);
+        } else {
+            EXPECT_EQ(pedido.forma, nullptr);
+        }
+    }
+}
+
+TEST(Gramatica, UsoDeCadaForma) {
+    EXPECT_EQ(uso(nada), "retira");
+    EXPECT_EQ(uso(so_nome), "busca NOME");
+    EXPECT_EQ(uso(so_prioridade), "conta PRIORIDADE");
+    EXPECT_EQ(uso(ambos), "insere PRIORIDADE NOME");
+}
+
+// The command's word, and nothing for a blank line or a comment.
+TEST(Gramatica, PalavraDoComando) {
+    struct Caso {
+        std::string_view linha, palavra, resto;
+    };
+    const Caso casos[] = {
+        {"", "", ""},         {" \t ", "", ""},       {"# x", "", " x"},
+        {"  #lista", "", ""}, {"lista", "lista", ""}, {"\tinsere  1 A ", "insere", "  1 A "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.linha));
+        std::string_view resto = c.linha;
+        EXPECT_EQ(palavra_do_comando(resto), c.palavra);
+        EXPECT_EQ(resto, c.resto);
+    }
+}
+
+}  // namespace
