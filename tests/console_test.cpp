@@ -514,16 +514,18 @@ TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
 
 // A journal holds changes alone: after "insere 1 A", a well-formed line of
 // every command of the table is replayed when it changes the queue, and
-// refused when not.
+// refused when not, as a blank line and a comment are.
 TEST(Reproducao, SoOQueMuda) {
-    for (const Comando &comando : tabela_de_comandos()) {
-        const std::string linha = bem_formada(comando);
+    std::vector<std::pair<std::string, bool>> casos = {{"", false}, {"# nota", false}};
+    for (const Comando &comando : tabela_de_comandos())
+        casos.emplace_back(bem_formada(comando), comando.muda);
+    for (const auto &[linha, muda] : casos) {
         SCOPED_TRACE(linha);
         ArmazemNaMemoria armazem("insere 1 A\n" + linha + "\n");
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get());
-        EXPECT_EQ(triagem.usa_diario(armazem, "d"), comando.muda);
-        if (!comando.muda) {
+        EXPECT_EQ(triagem.usa_diario(armazem, "d"), muda);
+        if (!muda) {
             EXPECT_EQ(erros.texto(),
                       "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or "
                       "not a journal: left as it is\n");

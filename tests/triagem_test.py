@@ -313,6 +313,25 @@ class Programa(unittest.TestCase):
         palavras = [c["palavra"] for c in COMANDOS]
         self.assertEqual(len(set(palavras)), len(palavras))
         linhas = {c["palavra"]: c for c in COMANDOS}
+        # What each command takes, whether it is a change (the only kind a
+        # journal holds) or a listing (written as it is made), and the
+        # queue's operation it is built on.
+        for palavra, argumentos, muda, listagem, operacao in (
+                ("insere", "prioridade nome", "1", "0", "insere_FilaPrio"),
+                ("retira", "", "1", "0", "retira_FilaPrio"),
+                ("consulta", "", "0", "0", "consultaPosicao_FilaPrio"),
+                ("busca", "nome", "0", "0", "consultaPaciente_FilaPrio"),
+                ("altera", "prioridade nome", "1", "0", "alteraPrioridade_FilaPrio"),
+                ("remove", "nome", "1", "0", "removePaciente_FilaPrio"),
+                ("lista", "", "0", "1", "escreveEmOrdem_FilaPrio"),
+                ("heap", "", "0", "1", "escreve_FilaPrio"),
+                ("arvore", "", "0", "1", "consultaPosicao_FilaPrio"),
+                ("tamanho", "", "0", "0", "tamanho_FilaPrio"),
+                ("ajuda", "", "0", "0", ""),
+                ("sai", "", "0", "0", "")):
+            c = linhas[palavra]
+            self.assertEqual((c["argumentos"], c["muda"], c["listagem"], c["operacao"]),
+                             (argumentos, muda, listagem, operacao), palavra)
         for esperado in (
                 {"palavra": "insere", "uso": "insere PRIORIDADE NOME", "argumentos": "prioridade nome",
                  "muda": "1", "listagem": "0", "operacao": "insere_FilaPrio", "faz": "adds a patient",
@@ -326,6 +345,14 @@ class Programa(unittest.TestCase):
                 {"palavra": "sai", "uso": "sai", "argumentos": "", "muda": "0", "listagem": "0",
                  "operacao": "", "faz": "ends", "mostra": ""}):
             self.assertEqual(linhas[esperado["palavra"]], esperado)
+        # Each operation named is one of the queue's.
+        cabecalho = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "include",
+                                 "FilaPrioridadeHeap.h")
+        with open(cabecalho, encoding="utf-8") as arquivo:
+            operacoes = set(re.findall(r"\b(\w+_FilaPrio)\(", arquivo.read()))
+        for c in COMANDOS:
+            if c["operacao"]:
+                self.assertIn(c["operacao"], operacoes, c["palavra"])
         with open("/dev/full", "wb") as cheio:
             feito = roda(["--comandos"], stdout=cheio)
         self.assertEqual((feito.returncode, feito.stderr.decode()),
@@ -354,11 +381,12 @@ class Programa(unittest.TestCase):
 
     def test_traco_traco_termina_as_opcoes(self):
         with tempfile.TemporaryDirectory() as pasta:
-            with open(os.path.join(pasta, "-x"), "wb") as arquivo:
-                arquivo.write(b"insere 3 A\nconsulta\n")
-            feito = roda(["--", "-x"], cwd=pasta)
-            self.assertEqual((feito.stdout, feito.stderr, feito.returncode),
-                             (entrada(3, "A").encode(), b"", 0))
+            for nome in ("-x", "--help", "--comandos"):
+                with open(os.path.join(pasta, nome), "wb") as arquivo:
+                    arquivo.write(b"insere 3 A\nconsulta\n")
+                feito = roda(["--", nome], cwd=pasta)
+                self.assertEqual((feito.stdout, feito.stderr, feito.returncode),
+                                 (entrada(3, "A").encode(), b"", 0), nome)
 
     @unittest.skipUnless(SEM_MEMORIA, "no build of the console without memory")
     def test_fila_que_nao_se_cria(self):
