@@ -13,15 +13,6 @@ namespace {
 
 bool branco(char c) { return c == ' ' || c == '\t'; }
 
-// One character of a text read as UTF-8, where it is well formed, and
-// otherwise as one byte of Latin-1, as an 8-bit terminal would take it.
-// A control is C0, DEL or C1 (U+0080 to U+009F), each of which can steer
-// a terminal of one kind or the other.
-struct Caractere {
-    std::size_t bytes;
-    bool controle;
-};
-
 // The length of the well-formed UTF-8 sequence at texto[i], or 0.
 std::size_t utf8_em(std::string_view texto, std::size_t i) {
     auto byte = [&](std::size_t k) {
@@ -51,15 +42,6 @@ std::size_t utf8_em(std::string_view texto, std::size_t i) {
         if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
     }
     return n;
-}
-
-Caractere caractere_em(std::string_view texto, std::size_t i) {
-    const auto byte = static_cast<unsigned char>(texto[i]);
-    if (const std::size_t n = utf8_em(texto, i); n > 0) {
-        const bool c1 = n == 2 && byte == 0xC2 && static_cast<unsigned char>(texto[i + 1]) <= 0x9F;
-        return {n, byte < 32 || byte == 127 || c1};
-    }
-    return {1, byte >= 0x80 && byte <= 0x9F};
 }
 
 std::string_view apara(std::string_view texto) {
@@ -110,6 +92,15 @@ std::string problema_do_nome(std::string_view nome) {
 }
 
 }  // namespace
+
+Caractere caractere_em(std::string_view texto, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(texto[i]);
+    if (const std::size_t n = utf8_em(texto, i); n > 0) {
+        const bool c1 = n == 2 && byte == 0xC2 && static_cast<unsigned char>(texto[i + 1]) <= 0x9F;
+        return {n, byte < 32 || byte == 127 || c1};
+    }
+    return {1, byte >= 0x80 && byte <= 0x9F};
+}
 
 std::string_view primeira_palavra(std::string_view &texto) {
     std::size_t inicio = 0;

@@ -55,6 +55,19 @@ std::string uso(const Forma &forma);
 // The first word of texto, which is left holding what follows it.
 std::string_view primeira_palavra(std::string_view &texto);
 
+// One character of a text read as UTF-8, where it is well formed, and
+// otherwise as one byte of Latin-1, as an 8-bit terminal would take it:
+// its length, at least 1, and whether it is a control: C0, DEL or C1
+// (U+0080 to U+009F), each of which can steer a terminal of one kind or
+// the other.
+struct Caractere {
+    std::size_t bytes;
+    bool controle;
+};
+
+// The character that starts at texto[i], i < texto.size().
+Caractere caractere_em(std::string_view texto, std::size_t i);
+
 // A word of the input as messages quote it: in single quotes, with a quote
 // or a backslash in it escaped by a backslash, and each byte of a control
 // character written as \xNN, so that the message reads one way and nothing

@@ -273,8 +273,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     CONFERE(completo);
     Entrada receita(dados, tamanho);
     std::string roteiro;
-    while (!receita.vazia())
-        roteiro += receita.byte() % 4 ? roteiro::linha(receita) : roteiro::mudanca(receita);
+    while (!receita.vazia()) switch (receita.byte() % 8) {
+            case 0:
+            case 1:
+                roteiro += roteiro::mudanca(receita);
+                break;
+            case 2:
+                roteiro += roteiro::linha_bem_formada(receita);
+                break;
+            default:
+                roteiro += roteiro::linha(receita);
+        }
     // Now and then the last line has no end.
     if (!roteiro.empty() && tamanho % 3 == 0 && roteiro.back() == '\n') roteiro.pop_back();
 

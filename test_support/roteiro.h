@@ -80,24 +80,13 @@ std::string linha(Fonte &r) {
         branco();
         const TabelaDeComandos tabela = tabela_de_comandos();
         const std::size_t escolha = r.byte() % (tabela.tamanho + std::size(nao_comandos));
-        const Comando *comando = escolha < tabela.tamanho ? &tabela.inicio[escolha] : nullptr;
-        texto += comando != nullptr ? std::string(comando->palavra)
-                                    : nao_comandos[escolha - tabela.tamanho];
-        const int palavras = r.byte() % 5;
-        if (comando != nullptr && palavras == 4) {
-            // The words its form asks for.
-            for (const Argumento argumento : comando->argumentos) {
-                if (argumento == Argumento::prioridade)
-                    texto += std::string(r.um_de(brancos)) + prioridade(r);
-                if (argumento == Argumento::nome)
-                    texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
-            }
-        } else {
-            // Words a command may take, and now and then more or fewer.
-            if (palavras >= 1) texto += std::string(r.um_de(brancos)) + prioridade(r);
-            if (palavras >= 2) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
-            if (palavras >= 3) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
-        }
+        texto += escolha < tabela.tamanho ? std::string(tabela.inicio[escolha].palavra)
+                                          : nao_comandos[escolha - tabela.tamanho];
+        // The words a command may take, and now and then more or fewer.
+        const int palavras = r.byte() % 4;
+        if (palavras >= 1) texto += std::string(r.um_de(brancos)) + prioridade(r);
+        if (palavras >= 2) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
+        if (palavras >= 3) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
         branco();
     } else if (tipo == 7) {
         branco();
@@ -109,6 +98,22 @@ std::string linha(Fonte &r) {
         for (std::size_t n = r.byte() % 24; n > 0; n--) texto += static_cast<char>(r.byte());
     } else {
         texto += "#" + std::string(1020 + r.byte() % 8, 'x');
+    }
+    return texto + r.um_de(fins);
+}
+
+// A line of any command of the table with the words its form asks for,
+// each drawn from the lists above, so that commands that take a name
+// alone meet names that are waiting.
+template <class Fonte>
+std::string linha_bem_formada(Fonte &r) {
+    const TabelaDeComandos tabela = tabela_de_comandos();
+    const Comando &comando = tabela.inicio[r.byte() % tabela.tamanho];
+    std::string texto(comando.palavra);
+    for (const Argumento argumento : comando.argumentos) {
+        if (argumento == Argumento::prioridade)
+            texto += std::string(r.um_de(brancos)) + prioridade(r);
+        if (argumento == Argumento::nome) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
     }
     return texto + r.um_de(fins);
 }

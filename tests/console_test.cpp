@@ -51,6 +51,52 @@ TEST(Console, ContaLinhasAlemDeTrintaEDoisBits) {
     }
 }
 
+// A stream with no descriptor, as the page's reader is, that gives its
+// text and then its end, or a read that fails with erro.
+struct FluxoLido {
+    std::string texto;
+    int erro;
+    std::size_t posicao = 0;
+
+    static ssize_t le(void *eu, char *destino, std::size_t n) {
+        FluxoLido &f = *static_cast<FluxoLido *>(eu);
+        if (f.posicao == f.texto.size() && f.erro != 0) {
+            errno = f.erro;
+            return -1;
+        }
+        const std::size_t lidos = f.texto.copy(destino, n, f.posicao);
+        f.posicao += lidos;
+        return static_cast<ssize_t>(lidos);
+    }
+};
+
+// Read to its end, the lines run and the status theirs; a read that fails
+// stops the console with the read's own reason, status 2.
+TEST(Console, FluxoSemDescritor) {
+    struct Caso {
+        int erro;
+        std::string erros;
+        int estado;
+    };
+    const Caso casos[] = {
+        {0, "", 0},
+        {EBADMSG,
+         "fila_triagem: cannot read the script: " + std::string(std::strerror(EBADMSG)) + "\n", 2},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.erro);
+        FluxoLido lido{"insere 1 A\nconsulta\n", c.erro};
+        std::FILE *entrada = fopencookie(&lido, "r", {FluxoLido::le, nullptr, nullptr, nullptr});
+        ASSERT_NE(entrada, nullptr);
+        ASSERT_EQ(fileno(entrada), -1);
+        Fluxo saida, erros;
+        EXPECT_EQ(roda_triagem(entrada, saida.get(), erros.get(), false, "the script"), c.estado);
+        std::fclose(entrada);
+        EXPECT_EQ(saida.texto(), "Prio: 1 \tNome: A\n");
+        EXPECT_EQ(erros.texto(), c.erros);
+    }
+}
+
 class Diario : public ::testing::Test {
 protected:
     // A journal with two patients in it, replayed.
