@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "comandos.h"
+#include "faz_linha.h"
 #include "gramatica.h"
 #include "linhas.h"
 

@@ -2195,7 +2195,10 @@ class FonteAoLado(Base):
     def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
         """The page knows, for every command of the console that changes
         the queue, the module's operation it calls."""
-        comandos = re.findall(r'\{"(\w+)", Argumentos::\w+, muda,', do_projeto("console", "comandos.cpp"))
+        # The console's table, as the console prints it: a header, then a row a command.
+        cabecalho, *linhas = [l.split("\t") for l in subprocess.run(
+            [TRIAGEM, "--comandos"], capture_output=True, check=True, text=True).stdout.splitlines()]
+        comandos = [c["palavra"] for c in (dict(zip(cabecalho, l)) for l in linhas) if c["muda"] == "1"]
         self.assertIn("insere", comandos)
         self.assertEqual(self.js("return OPERACAO_DO_COMANDO"), {c: operacao_do_comando(c) for c in comandos})
 
