@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "armazem.h"
+#include "entrada.h"
 #include "triagem.h"
 
 #ifdef _WIN32
@@ -158,7 +159,7 @@ std::unique_ptr<Armazem> abre_o_diario(const char *diario, std::FILE *entrada) {
         const char *nome;
     } fluxos[] = {{entrada, "the input"}, {stdout, "standard output"}, {stderr, "standard error"}};
     for (const auto &fluxo : fluxos) {
-        if (armazem->mesmo_arquivo(fileno(fluxo.fluxo))) {
+        if (mesmo_arquivo(diario, fluxo.fluxo)) {
             std::fprintf(stderr, "fila_triagem: journal %s is the same file as %s: left as it is\n",
                          cita(diario).c_str(), fluxo.nome);
             return nullptr;

@@ -699,11 +699,7 @@ TEST_F(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
         auto terceiro = abre_armazem(caminho.c_str(), problema);
         ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
         ASSERT_EQ(terceiro->tranca(), 0);
-        std::unique_ptr<Armazem> novo;
-        ASSERT_EQ(terceiro->cria_substituto(novo), 0);
-        ASSERT_EQ(novo->acrescenta("insere 2 Bia\n"), 0);
-        ASSERT_EQ(novo->tranca(), 0);
-        ASSERT_EQ(terceiro->substitui(*novo), 0);
+        ASSERT_EQ(terceiro->substitui("insere 2 Bia\n"), 0);
         EXPECT_EQ(primeiro->tranca(), EWOULDBLOCK);
     }
     EXPECT_EQ(segundo->tranca(), 0);
