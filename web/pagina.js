@@ -453,6 +453,10 @@ const SAI = "sai ends fila_triagem; on this page it ends only the script it is i
 const linhasDe = (texto) => texto.split("\n").filter((l, i, todas) => l !== "" || i < todas.length - 1);
 const linhas = (n) => `${n} ${n === 1 ? "line" : "lines"}`;
 
+// Whether a line is longer than the console takes: a text has at least as
+// many bytes as characters.
+const maiorQueALinha = (texto) => texto.length > MAIOR_LINHA || new TextEncoder().encode(texto).length > MAIOR_LINHA;
+
 // A short account of a command's answer for screen readers: a listing of
 // a hundred lines is not read out line by line, nor a line of a thousand
 // bytes; the full text stays on the page.
@@ -530,9 +534,13 @@ class Pagina {
     // One character a byte, exactly: windows-1252, which "latin1" names,
     // would turn bytes 80 to 9F into other characters.
     const bytes = (b) => (b ? emBinario(b) : null);
+    // The lines a script had left, as the page would have run them.
+    const resto = this.emRoteiro() ? this.roteiro : this.restoDoRoteiro || [];
     const sessao = { linhas: this.linhas, atual: this.atual, digitadas: this.digitadas, base: bytes(this.base),
                      historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]),
-                     cenario: this.cenario.guarda() };
+                     cenario: this.cenario.guarda(),
+                     roteiro: resto.map((l) => emBinario(this.bytesDaLinha(typeof l === "function" ? l.linha : l)
+                       .subarray(0, -1))) };
     try {
       sessionStorage.setItem(SESSAO, JSON.stringify(sessao));
     } catch {
@@ -559,9 +567,26 @@ class Pagina {
     this.atual = s.atual;
     this.cenario.retoma(s.cenario);
     this.reconstroi(this.atual);
-    this.mostraResposta("", "", s.so
+    const resto = (s.roteiro || []).map(deBinario);
+    this.mostraResposta("", "", (s.so
       ? "The page was opened again: its queue was kept, but not the states before it, too many to keep."
-      : `The page was opened again: its ${this.historia.length} ${this.historia.length === 1 ? "state was" : "states were"} kept.`);
+      : `The page was opened again: its ${this.historia.length} ${this.historia.length === 1 ? "state was" : "states were"} kept.`) +
+      (resto.length ? ` A script was running: the ${linhas(resto.length)} left in the script ` +
+        `${resto.length === 1 ? "was" : "were"} not run.` : ""));
+    if (resto.length) {
+      this.restoDoRoteiro = resto;
+      this.$("segue-roteiro").hidden = false;
+    }
+  }
+
+  // The session kept as it goes, once the page is idle after a change: a
+  // tab that dies without being left finds it again.
+  guardaLogo() {
+    if (this.guardaMarcada) return;
+    this.guardaMarcada = requestIdleCallback(() => {
+      this.guardaMarcada = 0;
+      this.guarda();
+    }, { timeout: 1000 });
   }
 
   pedeReserva() {
@@ -575,11 +600,21 @@ class Pagina {
       ev.preventDefault();
       const texto = $("comando").value;
       if (texto.trim() !== "") {
-        this.digitadas.push(texto);
+        // What the console would keep of a line too long: enough of it to
+        // be refused the same, never megabytes in the session.
+        this.digitadas.push(texto.length > MAIOR_LINHA + 2 ? texto.slice(0, MAIOR_LINHA + 3) : texto);
         this.naHistoria = this.digitadas.length;
       }
       $("comando").value = "";
       this.rascunho = "";
+      // An Enter on an empty line, as a person gives one after a paste by
+      // habit, does what it does in the console: it counts as a line, and
+      // nothing else. A script runs on as it was, and the answer stays.
+      if (/^[ \t]*$/.test(texto)) {
+        if (this.emRoteiro()) this.depois.push(() => this.linhaVazia(texto));
+        else this.linhaVazia(texto);
+        return;
+      }
       this.enfileira(() => this.comando(texto));
     });
     $("comando").addEventListener("keydown", (ev) => {
@@ -598,11 +633,14 @@ class Pagina {
     for (const id of ["comando", "prioridade", "nome"]) {
       $(id).addEventListener("paste", (ev) => {
         const colado = ev.clipboardData.getData("text/plain");
-        if (!/[\r\n]/.test(colado)) return;
-        ev.preventDefault();
         const campo = $(id);
         const texto = campo.value.slice(0, campo.selectionStart) + colado +
           campo.value.slice(campo.selectionEnd);
+        // One line the console takes is left to the field. One longer than
+        // it takes is run at once as the others are, and refused: a field
+        // holding megabytes would hold the browser.
+        if (!/[\r\n]/.test(colado) && !maiorQueALinha(texto)) return;
+        ev.preventDefault();
         campo.value = "";
         if (id === "comando") return this.roda(texto);
         const [primeira, ...resto] = linhasDe(texto);
@@ -619,6 +657,10 @@ class Pagina {
         });
       });
     }
+    $("segue-roteiro").addEventListener("click", () => {
+      const resto = this.restoDoRoteiro;
+      if (resto) this.roda(resto);
+    });
     $("retira").addEventListener("click", () => this.enfileira(() => this.comando("retira")));
     $("demonstracao").addEventListener("click", () => this.enfileira(() => {
       this.novaFila();
@@ -742,6 +784,7 @@ class Pagina {
       poe(this.$("saida"), isola(r.saida.slice(r.vistos.saida)), true);
       poe(this.$("recusa"), isola(r.erros.slice(r.vistos.erros)), true);
       this.$("aviso").textContent = aviso;
+      this.partesDoAviso = aviso ? [aviso] : [];
       this.$("resposta").hidden = !(r.saida || r.erros || aviso);
       this.$("resposta").scrollTop = this.$("resposta").scrollHeight;
     }
@@ -877,7 +920,7 @@ class Pagina {
       `${linha ? "; that line was not carried out" : ""}. The page started the module again and ` +
       `rebuilt the queue by replaying ${linhas(n)}.`);
     for (const e of document.querySelectorAll("input, button")) e.disabled = false;
-    if (document.activeElement === document.body) this.$("comando").focus();
+    if (document.activeElement === document.body) this.$("comando").focus({ preventScroll: true });
   }
 
   // The console of state indice, rebuilt from the last state before it that
@@ -901,10 +944,18 @@ class Pagina {
 
   // anuncia: say it to screen readers now; a script says its answer once,
   // when it ends.
-  mostraResposta(saida, erros, aviso, anuncia = true) {
+  // aviso: the page's own note, a text or parts with names in them.
+  mostraResposta(saida, erros, aviso_, anuncia = true) {
+    const partes = Array.isArray(aviso_) ? aviso_ : aviso_ ? [aviso_] : [];
+    const aviso = textoDe(partes);
+    this.partesDoAviso = partes;
+    // A script's lines left from before a reload are offered with the
+    // answer that says so, and no longer after another.
+    this.restoDoRoteiro = null;
+    this.$("segue-roteiro").hidden = true;
     poe(this.$("saida"), isola(saida));
     poe(this.$("recusa"), isola(erros));
-    this.$("aviso").textContent = aviso;
+    poe(this.$("aviso"), partes);
     const curto = aviso ? (aviso + " " + resumo(saida, erros)) : resumo(saida, erros);
     this.$("resumo").textContent = curto;
     if (anuncia) this.$("anuncio").textContent = aviso || resumo(saida, erros);
@@ -921,7 +972,10 @@ class Pagina {
   // same, and numbers it, and the whole of it never has to fit in the
   // module's memory.
   bytesDaLinha(texto) {
-    const linha = typeof texto === "string" ? new TextEncoder().encode(texto) : texto;
+    // A text is cut before it is encoded: its first MAIOR_LINHA + 2
+    // characters make at least as many bytes, and only its last one can
+    // be half of a pair.
+    const linha = typeof texto === "string" ? new TextEncoder().encode(texto.slice(0, MAIOR_LINHA + 3)) : texto;
     const corte = Math.min(linha.length, MAIOR_LINHA + 2);
     const bytes = new Uint8Array(corte + 1);
     bytes.set(linha.subarray(0, corte));
@@ -966,6 +1020,15 @@ class Pagina {
     this.paraRelogio();
     if (desenha) this.mostra();
     return feito;
+  }
+
+  // An empty line: run, as the console numbers it, and kept for a saved
+  // script; the change and the answer shown stay as they are.
+  linhaVazia(texto) {
+    const bytes = this.bytesDaLinha(texto);
+    this.linhas++;
+    if (this.rodaSeguro(bytes)) this.cenario.anota(bytes, false, false);
+    this.guardaLogo();
   }
 
   vai(indice) {
@@ -1115,18 +1178,24 @@ class Pagina {
     $("resto").disabled = !this.emRoteiro() || this.modo === "corrido";
     $("onde").textContent = moves ? `move ${this.passo} of ${this.passos.length - 1}` : "";
     poe($("porque"), palavras);
-    this.fonte.mostra(this);
+    this.fonte.mostra(this.pratica ? this.pratica.vistaDaFonte() : this);
     $("volta").disabled = this.atual === 0;
     $("avanca").disabled = this.atual === this.historia.length;
     $("estado").textContent = `state ${this.atual} of ${this.historia.length}`;
     this.pratica.mostra();
     this.custo.mostra();
+    this.guardaLogo();
     // A button that was just used may now be disabled: the keyboard goes
-    // on from the next control that can take it, or the command line.
+    // on from the next button that can take it, or else the nearest one
+    // before it in its row, or the command line. The page never scrolls
+    // for it: the second click of a double click lands where the first
+    // did, on the button now disabled, and not on what a scroll put there.
     if (focado && focado.tagName === "BUTTON" && focado.disabled) {
-      const controles = [...document.querySelectorAll("input, button")];
-      const depois = controles.slice(controles.indexOf(focado) + 1);
-      (depois.find((c) => !c.disabled && c.tagName === "BUTTON") || $("comando")).focus();
+      const botoes = [...document.querySelectorAll("button")];
+      const k = botoes.indexOf(focado), ativo = (b) => !b.disabled;
+      const fila_ = focado.closest(".controles");
+      const antes = botoes.slice(0, k).reverse().filter((b) => b.closest(".controles") === fila_);
+      (botoes.slice(k + 1).find(ativo) || antes.find(ativo) || $("comando")).focus({ preventScroll: true });
     }
   }
 
