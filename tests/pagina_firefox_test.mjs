@@ -304,6 +304,7 @@ for (const semente of SEMENTES) {
     async (pagina) => {
       const linhas = linhasAoAcaso(semente);
       const esperado = esperadoDoConsole(linhas);
+      let anterior = { saida: "", erros: "" };
       for (const [k, linha] of linhas.entries()) {
         await pagina.digita(linha);
         const visto = await pagina.js(() => ({
@@ -311,7 +312,11 @@ for (const semente of SEMENTES) {
           erros: document.getElementById("recusa").textContent,
           array: fila.array(),
         }));
-        assert.deepEqual(visto, esperado[k], `line ${k + 1} of seed ${semente}: ${JSON.stringify(linha)}`);
+        // An empty line prints nothing, and leaves the answer shown as it was.
+        const esperada = /^[ \t]*$/.test(linha) ? { ...esperado[k], saida: anterior.saida, erros: anterior.erros }
+          : esperado[k];
+        assert.deepEqual(visto, esperada, `line ${k + 1} of seed ${semente}: ${JSON.stringify(linha)}`);
+        anterior = visto;
       }
     });
 }
@@ -907,7 +912,12 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   await pagina.clica("pratica");
   const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
                                     document.getElementById("porque").textContent, fila.pagina.passo]);
-  const no = (k) => pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  // A click elsewhere first: two clicks on one node would be a double
+  // click, whose second answers nothing.
+  const no = async (k) => {
+    await pagina.p.click("h1");
+    await pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  };
   let certas = 0, dadas = 0, perguntadas = 0;
   for (const linha of mudancasAoAcaso(12, 30)) {
     await pagina.js((linha) => fila.comando(linha), linha);
@@ -930,11 +940,17 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
       await no(errado);
       const [depois, porque, passo] = await le();
       assert.deepEqual([depois, passo], [pergunta, k], `${linha}: [${errado}] taken at move ${k}`);
-      assert.ok(porque.startsWith(errado === aqui ? "It does not stay. " : `Not [${errado}]. `), porque);
+      // The first wrong answer says what to compare; the next, the
+      // comparison that decides.
+      assert.ok(porque.startsWith((errado === aqui ? "It does not stay. " : `Not [${errado}]. `) + "Try again: "),
+        porque);
       dadas++;
       if (!ultimo) {
         await pagina.clica("pratica-fica");
-        assert.deepEqual(await le(), [pergunta, "It does not stay. " + porque.replace(/^[^.]*\. /, ""), k]);
+        const [, decide, passo_] = await le();
+        assert.equal(passo_, k);
+        assert.match(decide, new RegExp(`^It does not stay\\. It (rises past its parent|sinks below (the larger|its ` +
+          `only) child) \\[${certo}\\] `), decide);
         dadas++;
       }
       if (ultimo && sorte() < 0.5) await pagina.clica("pratica-fica");

@@ -3026,6 +3026,8 @@ class Pratica(Base):
                                           ...[...r.querySelectorAll('li')].map(l => l.textContent)] : []""")
 
     def no(self, k):
+        # A click elsewhere first: two on one node would be a double click.
+        ActionChains(NAVEGADOR).move_to_element(NAVEGADOR.find_element(By.TAG_NAME, "h1")).click().perform()
         NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{k}"]').click()
 
     def test_as_respostas_voltam_como_foram_dadas(self):
