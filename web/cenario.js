@@ -116,7 +116,6 @@ class Cenario {
     Object.assign(p, { historia: s.historia, atual: s.atual, linhas: s.linhas, base: s.base, passos: [],
                        palavras: [] });
     this.registro = s.registro;
-    p.custo.geracao++;
     p.reconstroi(p.atual);
     p.mostra();
   }

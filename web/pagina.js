@@ -920,7 +920,7 @@ class Pagina {
       `${linha ? "; that line was not carried out" : ""}. The page started the module again and ` +
       `rebuilt the queue by replaying ${linhas(n)}.`);
     for (const e of document.querySelectorAll("input, button")) e.disabled = false;
-    if (document.activeElement === document.body) this.$("comando").focus({ preventScroll: true });
+    if (document.activeElement === document.body) this.$("comando").focus();
   }
 
   // The console of state indice, rebuilt from the last state before it that

@@ -216,12 +216,13 @@ class Pratica {
     if (this.questao && this.questao.passos === p.passos && this.questao.passo !== p.passo) this.questao = null;
   }
 
-  // The page as the source pane is to show it: while the last question
-  // waits, without the comparisons that end the walk, which are its answer.
+  // The page as the source pane is to show it: while a question waits,
+  // without the comparisons that end the walk, which the last question
+  // has for its answer (they are lit at the last move only).
   vistaDaFonte() {
     const p = this.pagina;
     this.acompanha();
-    if (!this.pendente() || p.passo !== p.passos.length - 1) return p;
+    if (!this.pendente()) return p;
     if (!this.semOFim || this.semOFim.de !== p.ultimosPassos) {
       let ultimo = -1;
       p.ultimosPassos.forEach((r, i) => { if (r.tipo === SOBE || r.tipo === DESCE) ultimo = i; });
