@@ -3971,10 +3971,12 @@ class Aula(Base):
                         # The comparisons after the last move end the walk:
                         # the values lit are those of the move alone.
                         movimentos = [i for i, r in enumerate(relatos) if r[0] in (SOBE, DESCE)]
-                        fim = len(relatos) - 1 - movimentos[-1]
                         acesas = self.js("return [...document.querySelectorAll("
                                          "'#fonte-codigo .linha-fonte.acesa .valores span')].length")
-                        self.assertEqual(acesas, len(estados_dos_relatos(relatos)[-1]) - fim)
+                        inicio = movimentos[-1]
+                        while inicio > 0 and relatos[inicio - 1][0] == ESCOLHE_FILHO:
+                            inicio -= 1
+                        self.assertEqual(acesas, movimentos[-1] + 1 - inicio)
                         self.assertNotIn("stays", self.texto("anuncio") + self.texto("porque"))
                 responde(self.certo())
         self.assertGreater(ultimas, 5)
