@@ -4123,7 +4123,9 @@ class Aula(Base):
                     NAVEGADOR.find_element(By.ID, ident).send_keys(caminho)
                     WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: nome in self.texto("aviso"))
                     self.espera_roteiro()
-                    self.assertIn(nome, self.js("return [...document.querySelectorAll('#aviso bdi')].map(b => b.textContent)"))
+                    # Quoted as the console quotes a word, and isolated whole.
+                    self.assertIn(f"'{nome}'",
+                                  self.js("return [...document.querySelectorAll('#aviso bdi')].map(b => b.textContent)"))
 
     def test_uma_colagem_de_uma_linha_longa_demais(self):
         """A one-line paste past the console's limit is taken as the page

@@ -406,6 +406,6 @@ class Cenario {
 
 // A name as the console quotes a word: in single quotes, a quote or a
 // backslash escaped.
-// As parts, the name isolated: a name holding U+202E cannot turn the
-// words around it.
-const citaNome = (nome) => ["'", N(nome.replace(/['\\]/g, "\\$&")), "'"];
+// As parts, the quoted word isolated as the page isolates a quoted word
+// of the console's: a name holding U+202E cannot turn the words around it.
+const citaNome = (nome) => [N(`'${nome.replace(/['\\]/g, "\\$&")}'`)];
