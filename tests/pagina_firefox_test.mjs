@@ -694,7 +694,7 @@ caso("the content security policy, without eval or bare inline script", async (p
 // The module's source and its reports' codes, as the project has them.
 const FONTE = readFileSync(new URL("../src/FilaPrioridadeHeap.cpp", import.meta.url), "utf-8").split("\n");
 const TIPO = Object.fromEntries([...readFileSync(new URL("../src/passos.h", import.meta.url), "utf-8")
-  .matchAll(/\bpasso_(\w+) = (\d+)/g)].map(([, nome, valor]) => [Number(valor), nome]));
+  .matchAll(/\bX\((\w+), (\d+)\)/g)].map(([, nome, valor]) => [Number(valor), nome]));
 
 // Changes on few names and priorities, so that ties and identical entries
 // come often, with blanks the console allows before and between words.
@@ -747,11 +747,11 @@ caso("the source pane lights, at each step, the module's line of each report", a
       for (const linha of linhas) {
         p.comando(linha);
         const estados = [];
-        for (let e = 0; e < Math.max(1, p.passos.length); e++) {
-          if (e > 0) document.getElementById("passo").click();
+        for (let e = 0; e < Math.max(1, p.quadros.length); e++) {
+          if (e > 0) document.getElementById("proximo").click();
           estados.push(acesas());
         }
-        feitos.push([linha, fila.relatos(), p.passos.length > 1 || p.palavras.length > 0, estados]);
+        feitos.push([linha, fila.relatos(), p.quadros.length > 1 || p.palavras.length > 0, estados]);
       }
       return feitos;
     }, mudancasAoAcaso(semente, 200));
@@ -804,8 +804,8 @@ caso("the source opened on a phone shows the lit lines in its box", async (pagin
     // Scrolled to its end, the box has the first move of the walk lit above.
     await pagina.digita("retira");
     if (rolagem === "start") {
-      await pagina.clica("passo");
-      await pagina.clica("passo");
+      await pagina.clica("proximo");
+      await pagina.clica("proximo");
     }
     await pagina.quadro();
     await pagina.p.click("#fonte summary");
@@ -911,7 +911,7 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
     Array.from({ length: 12 }, () => `insere ${Math.floor(sorte() * 7)} ${um("ABCDE")}`));
   await pagina.clica("pratica");
   const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
-                                    document.getElementById("porque").textContent, fila.pagina.passo]);
+                                    document.getElementById("porque").textContent, fila.pagina.lance]);
   // A click elsewhere first: two clicks on one node would be a double
   // click, whose second answers nothing.
   const no = async (k) => {
@@ -921,7 +921,7 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   let certas = 0, dadas = 0, perguntadas = 0;
   for (const linha of mudancasAoAcaso(12, 30)) {
     await pagina.js((linha) => fila.comando(linha), linha);
-    const relatos = await pagina.js(() => fila.passosDoModulo());
+    const relatos = await pagina.js(() => fila.relatosDoModulo());
     const destinos = relatos.filter(([t]) => TIPO[t] === "sobe" || TIPO[t] === "desce").map((r) => r[2]);
     if (!destinos.length) {
       assert.match((await le())[0], /^No question now/, linha);
@@ -984,8 +984,8 @@ const responde = (pagina, k) => pagina.js((k) => {
   document.getElementById("pratica-responde").click();
 }, k);
 const proximoCerto = (pagina) => pagina.js(() => {
-  const p = fila.pagina, k = p.passo;
-  return k === p.passos.length - 1 ? p.passos[k].movendo : p.passos[k + 1].movendo;
+  const p = fila.pagina, k = p.lance;
+  return k === p.quadros.length - 1 ? p.quadros[k].movendo : p.quadros[k + 1].movendo;
 });
 const umRoteiroSeguro = async (pagina) => {
   await pagina.relogioFalso();
@@ -995,14 +995,14 @@ const CLIQUES_DUPLOS = [
   ["Skip with the tree in view", [1280, 800], async (pagina) => {
     await pagina.enche(15);
     await pagina.js(() => fila.comando("insere 99 Z"));
-  }, "#passos", 0, "#pula", "toca"],
-  ["Stop during a script", [1280, 800], umRoteiroSeguro, "#passos", 0, "#para", "toca"],
-  ["Stop on a phone", [375, 812], umRoteiroSeguro, "#passos", 0, "#para", "toca"],
+  }, "#lances", 0, "#pula", "toca"],
+  ["Stop during a script", [1280, 800], umRoteiroSeguro, "#lances", 0, "#para", "toca"],
+  ["Stop on a phone", [375, 812], umRoteiroSeguro, "#lances", 0, "#para", "toca"],
   ["the last It stays", [1280, 800], async (pagina) => {
     await umaPratica(pagina);
-    while (await pagina.js(() => fila.pagina.passo < fila.pagina.passos.length - 1))
+    while (await pagina.js(() => fila.pagina.lance < fila.pagina.quadros.length - 1))
       await responde(pagina, await proximoCerto(pagina));
-  }, "#passos", 0, "#pratica-fica", "toca"],
+  }, "#lances", 0, "#pratica-fica", "toca"],
   ["a refused altera after a long listing, on a phone", [375, 812], async (pagina) => {
     await pagina.enche(100);
     await pagina.js(() => { fila.comando("heap"); document.getElementById("prioridade").value = "x"; });

@@ -113,7 +113,7 @@ class Cenario {
 
   restaura(s) {
     const p = this.p;
-    Object.assign(p, { historia: s.historia, atual: s.atual, linhas: s.linhas, base: s.base, passos: [],
+    Object.assign(p, { historia: s.historia, atual: s.atual, linhas: s.linhas, base: s.base, quadros: [],
                        palavras: [] });
     this.registro = s.registro;
     p.reconstroi(p.atual);
@@ -150,7 +150,6 @@ class Cenario {
 
   // What guarda kept, put back on the states found again.
   retoma(guardado) {
-    if (!guardado) return;
     this.p.historia.forEach((h, i) => {
       h.numero = guardado.numeros[i];
       if (guardado.remocoes[i]) h.remocoes = guardado.remocoes[i].map(deBinario);
@@ -260,21 +259,18 @@ class Cenario {
     const marca = linhas.length ? leMarca(linhas[linhas.length - 1], linhas.length - 1) : null;
     if (marca) linhas = linhas.slice(0, -1);
     const aviso = cortado ? ` Only its first ${MAIOR_ARQUIVO} bytes were read: the lines after them were not run.` : "";
-    this.p.enfileira(() => this.corre(linhas, marca, citaNome(nome), null, aviso));
+    this.p.enfileira(() => this.corre(linhas, marca, this.citado(nome), null, aviso));
   }
 
-  // A new session: the states before it are gone.
+  // A new session: no line of the old one is kept.
   recomeca() {
-    const p = this.p;
-    p.historia = [];
-    p.atual = 0;
-    p.linhas = 0;
-    p.base = null;
-    p.passos = [];
-    p.palavras = [];
     this.registro = [];
-    p.console.recomeca(1);
   }
+
+  // A name as the console quotes a word in its messages, isolated as the
+  // page isolates a quoted word of the console's: a name holding U+202E
+  // cannot turn the words around it.
+  citado(nome) { return [N(this.p.console.cita(nome))]; }
 
   // Runs the lines of a script as a new session, as a pasted script runs,
   // or at once for a link; with marca, the session it was saved from comes
@@ -284,7 +280,7 @@ class Cenario {
   // its last line tells of is refused, and the page is as it was.
   corre(linhas, marca, nome, link, aviso = "") {
     const p = this.p, deUmaVez = Boolean(link);
-    this.recomeca();
+    p.recomecaSessao();
     this.falhas = 0;
     let entradas = linhas;
     if (marca && marca.base) {
@@ -316,7 +312,7 @@ class Cenario {
       let nota = [`Opened `, ...nome, `: its ${linhas.length} lines were run as fila_triagem runs them.`];
       if (feita) {
         nota.push(` The session it holds is back, at state ${marca.atual} of ${marca.total}.`);
-        p.passos = [];
+        p.quadros = [];
         if (deUmaVez) {
           // Every refusal of its lines, as fila_triagem gives them.
           const erros = p.resposta.erros;
@@ -375,7 +371,7 @@ class Cenario {
   abreDiario(bytes, nome, cortado) {
     const p = this.p;
     p.enfileira(() => {
-      const nomeCitado = citaNome(nome);
+      const nomeCitado = this.citado(nome);
       if (cortado) {
         return p.mostraResposta("", "", ["The journal ", ...nomeCitado, " was not opened: it is larger than " +
           `${MAIOR_ARQUIVO} bytes, more than the page reads. The page is as it was.`]);
@@ -392,20 +388,14 @@ class Cenario {
       const erros = UTF8.decode(p.console.bytes(m._pagina_erros(), m._pagina_tamanho_erros()));
       if (n < 0) return p.mostraResposta("", erros, ["The journal ", ...nomeCitado, " was not opened. The page is as it was."]);
       const base = p.console.bytes(m._pagina_texto(), n);
-      this.recomeca();
+      p.recomecaSessao();
       p.base = n ? base : null;
       p.linhas = linhasDosBytes(base).length;
       p.reconstroi(0);
       p.mostra();
       p.mostraResposta("", erros, ["Opened the journal ", ...nomeCitado, ": the queue it holds is the first " +
-        `state, and the next line is line ${p.linhas + 1}, after the ${linhas(p.linhas)} of inserts that ` +
+        `state, and the next line is line ${p.linhas + 1}, after the ${vezes(p.linhas, "line", "lines")} of inserts that ` +
         "a script saved from here starts with."]);
     });
   }
 }
-
-// A name as the console quotes a word: in single quotes, a quote or a
-// backslash escaped.
-// As parts, the quoted word isolated as the page isolates a quoted word
-// of the console's: a name holding U+202E cannot turn the words around it.
-const citaNome = (nome) => [N(`'${nome.replace(/['\\]/g, "\\$&")}'`)];

@@ -5,9 +5,6 @@
 // its change made, to be shown again there.
 "use strict";
 
-// A state's words, as the page joins its sentences.
-const juntaFrases = (frases) => frases.flatMap((f, i) => (i ? [" ", ...f] : f));
-
 // The module's reports of a walk as the comparisons that decide each of
 // its questions: one for each move (the choice between two children with
 // the comparison after it), and the last, the comparisons that end the
@@ -18,11 +15,11 @@ function decisoesDosRelatos(relatos) {
   const decisoes = [];
   let atual = [];
   for (const r of relatos) {
-    if (r.tipo === INICIO_SUBIDA || r.tipo === INICIO_DESCIDA) {
+    if (r.tipo === RELATO.inicio_subida || r.tipo === RELATO.inicio_descida) {
       atual = [];
     } else {
       atual.push(r);
-      if (r.tipo === SOBE || r.tipo === DESCE) {
+      if (r.tipo === RELATO.sobe || r.tipo === RELATO.desce) {
         decisoes.push(atual);
         atual = [];
       }
@@ -38,8 +35,8 @@ const deQuem = (array, k, prio) => frase`[${k}] ${N(array[k].nome)}'s ${prio}`;
 
 // The comparison that decides a question, each number with its owner.
 function palavrasDaDecisao(decisao, array, subida) {
-  const escolha = decisao.find((r) => r.tipo === ESCOLHE_FILHO);
-  const r = decisao.find((x) => x.tipo !== ESCOLHE_FILHO);
+  const escolha = decisao.find((r) => r.tipo === RELATO.escolhe_filho);
+  const r = decisao.find((x) => x.tipo !== RELATO.escolhe_filho);
   if (!r) return [subida ? "It is at the root." : "It has no child here."];
   const entrada = deQuem(array, r.a, r.prioA), outro = deQuem(array, r.b, r.prioB);
   let filhos = [];
@@ -51,13 +48,13 @@ function palavrasDaDecisao(decisao, array, subida) {
   }
   const qual = escolha ? "the larger child" : "its only child";
   switch (r.tipo) {
-    case SOBE:
+    case RELATO.sobe:
       return r.prioB === r.prioA
         ? frase`It rises past its parent [${r.b}] ${N(array[r.b].nome)}: ${outro} = ${entrada}, and an equal parent is passed.`
         : frase`It rises past its parent [${r.b}] ${N(array[r.b].nome)}: ${outro} < ${entrada}.`;
-    case FICA_SOB_PAI:
+    case RELATO.fica_sob_pai:
       return frase`It stays below its parent [${r.b}] ${N(array[r.b].nome)}: ${outro} > ${entrada}, a strictly larger parent.`;
-    case DESCE:
+    case RELATO.desce:
       return frase`It sinks below ${qual} [${r.b}] ${N(array[r.b].nome)}: ${filhos}${outro} > ${entrada}.`;
     default:
       return frase`It stays above ${qual} [${r.b}] ${N(array[r.b].nome)}: ${filhos}${entrada} ${
@@ -68,11 +65,11 @@ function palavrasDaDecisao(decisao, array, subida) {
 // What to compare for a question, its numbers with their owners, and
 // not what comes of it.
 function pistaDaDecisao(decisao, array, aqui, subida) {
-  const escolha = decisao.find((r) => r.tipo === ESCOLHE_FILHO);
-  const r = decisao.find((x) => x.tipo !== ESCOLHE_FILHO);
+  const escolha = decisao.find((r) => r.tipo === RELATO.escolhe_filho);
+  const r = decisao.find((x) => x.tipo !== RELATO.escolhe_filho);
   if (!r) return subida ? [`[${aqui}] is at the root: it has no parent.`] : [`[${aqui}] has no child here.`];
   const entrada = deQuem(array, r.a, r.prioA);
-  if (r.tipo === SOBE || r.tipo === FICA_SOB_PAI)
+  if (r.tipo === RELATO.sobe || r.tipo === RELATO.fica_sob_pai)
     return frase`compare ${entrada} with its parent's, ${deQuem(array, r.b, r.prioB)}.`;
   if (escolha) {
     const esquerdo = deQuem(array, escolha.a, escolha.prioA), direito = deQuem(array, escolha.b, escolha.prioB);
@@ -91,7 +88,6 @@ class Pratica {
     this.mudanca = null;
     // The words that answered the last answer, while its question is shown.
     this.retorno = null;
-    guardaComASessao(pagina, "fila-pratica", "respostas");
     const $ = pagina.$;
     $("pratica").addEventListener("change", () => {
       // Turned on during Play, the question waits at the move shown: a
@@ -112,7 +108,7 @@ class Pratica {
       if (ev.detail < 2) this.responde(Number($("pratica-no").value));
     });
     $("pratica-fica").addEventListener("click", (ev) => {
-      if (this.pendente() && ev.detail < 2) this.responde(this.questao.passos[this.questao.passo].movendo);
+      if (this.pendente() && ev.detail < 2) this.responde(this.questao.quadros[this.questao.lance].movendo);
     });
     // Skip gives the rest of the change away, the last question's answer
     // too: the questions on it end. (The page's own Skip, which runs first,
@@ -125,13 +121,17 @@ class Pratica {
     });
   }
 
+  // Each state's answers, as the session keeps them.
+  guarda() { return campoDosEstados(this.pagina, "respostas"); }
+  retoma(respostas) { poeCampoNosEstados(this.pagina, "respostas", respostas); }
+
   ativa() { return this.pagina.$("pratica").checked; }
 
   // Whether a question waits for its answer: practice is on, no script
   // runs, and the change asked about is shown at the move it was left at.
   pendente() {
     const q = this.questao, p = this.pagina;
-    return Boolean(q) && !q.fim && this.ativa() && q.passos === p.passos && q.passo === p.passo && !p.emRoteiro();
+    return Boolean(q) && !q.fim && this.ativa() && q.quadros === p.quadros && q.lance === p.lance && !p.emRoteiro();
   }
 
   // Questions on the change shown from the move it is at, when it has
@@ -141,45 +141,45 @@ class Pratica {
     const p = this.pagina;
     this.questao = null;
     this.retorno = null;
-    if (p.passos.length < 2 || p.emRoteiro()) return;
-    this.questao = { passos: p.passos, estado: p.historia[p.atual - 1], passo: p.passo, fim: false,
-                     decisoes: decisoesDosRelatos(p.ultimosPassos),
-                     subida: p.ultimosPassos.some((r) => r.tipo === INICIO_SUBIDA), erradas: 0 };
+    if (p.quadros.length < 2 || p.emRoteiro()) return;
+    this.questao = { quadros: p.quadros, estado: p.historia[p.atual - 1], lance: p.lance, fim: false,
+                     decisoes: decisoesDosRelatos(p.ultimosRelatos),
+                     subida: p.ultimosRelatos.some((r) => r.tipo === RELATO.inicio_subida), erradas: 0 };
   }
 
   // What answers the question at move k: where the entry is next (where
   // it is, when it stays), and the words of the comparison that decides
-  // it, the page's own words for that step.
+  // it, the page's own words for that move.
   resposta(k) {
-    const estados = this.questao.passos;
-    if (k === estados.length - 1) {
-      return { onde: estados[k].movendo, palavras: juntaFrases(estados[k].frases.slice(1)) };
+    const quadros = this.questao.quadros;
+    if (k === quadros.length - 1) {
+      return { onde: quadros[k].movendo, palavras: juntaFrases(quadros[k].frases.slice(1)) };
     }
-    return { onde: estados[k + 1].movendo, palavras: estados[k + 1].frases[0] };
+    return { onde: quadros[k + 1].movendo, palavras: quadros[k + 1].frases[0] };
   }
 
   // The words of move k while its question waits: at the last move, those
   // of the comparisons that end the walk are the answer, and wait with it.
   palavras(k) {
-    const estados = this.questao.passos;
-    return k === estados.length - 1 ? estados[k].frases[0] : estados[k].palavras;
+    const quadros = this.questao.quadros;
+    return k === quadros.length - 1 ? quadros[k].frases[0] : quadros[k].palavras;
   }
 
-  pergunta() { return `Where does [${this.questao.passos[this.questao.passo].movendo}] go next?`; }
+  pergunta() { return `Where does [${this.questao.quadros[this.questao.lance].movendo}] go next?`; }
 
   // posicao: where the learner says the entry goes next; where it is
   // means that it stays.
   responde(posicao) {
     if (!this.pendente()) return;
-    const p = this.pagina, q = this.questao, k = q.passo;
-    const ultimo = k === q.passos.length - 1;
-    const aqui = q.passos[k].movendo, movido = q.passos[k].array[aqui];
+    const p = this.pagina, q = this.questao, k = q.lance;
+    const ultimo = k === q.quadros.length - 1;
+    const aqui = q.quadros[k].movendo, movido = q.quadros[k].array[aqui];
     const { onde, palavras } = this.resposta(k);
     const certa = posicao === onde;
     // A wrong answer's words, each number with its owner: the first time,
     // what to compare, so that the learner tries again before the move is
     // stated; then the comparison that decides.
-    const array = q.passos[k].array;
+    const array = q.quadros[k].array;
     const decide = palavrasDaDecisao(q.decisoes[k], array, q.subida);
     (q.estado.respostas ||= []).push({ nome: movido.nome, prio: movido.prio, de: aqui, para: posicao, certa,
                                        palavras: certa ? palavras : decide });
@@ -187,7 +187,7 @@ class Pratica {
       q.fim = true;
       this.retorno = ["Right: it stays. ", ...palavras];
     } else if (certa) {
-      q.passo = k + 1;
+      q.lance = k + 1;
       q.erradas = 0;
       this.retorno = ["Right. ", ...this.palavras(k + 1)];
       p.anda(1);
@@ -208,12 +208,12 @@ class Pratica {
   // about: no more questions on it.
   acompanha() {
     const p = this.pagina;
-    if (p.passos !== this.mudanca) {
-      this.mudanca = p.passos;
+    if (p.quadros !== this.mudanca) {
+      this.mudanca = p.quadros;
       this.comeca();
       this.nova = this.pendente();
     }
-    if (this.questao && this.questao.passos === p.passos && this.questao.passo !== p.passo) this.questao = null;
+    if (this.questao && this.questao.quadros === p.quadros && this.questao.lance !== p.lance) this.questao = null;
   }
 
   // The page as the source pane is to show it: while a question waits,
@@ -223,12 +223,12 @@ class Pratica {
     const p = this.pagina;
     this.acompanha();
     if (!this.pendente()) return p;
-    if (!this.semOFim || this.semOFim.de !== p.ultimosPassos) {
+    if (!this.semOFim || this.semOFim.de !== p.ultimosRelatos) {
       let ultimo = -1;
-      p.ultimosPassos.forEach((r, i) => { if (r.tipo === SOBE || r.tipo === DESCE) ultimo = i; });
-      this.semOFim = { de: p.ultimosPassos, relatos: p.ultimosPassos.slice(0, ultimo + 1) };
+      p.ultimosRelatos.forEach((r, i) => { if (r.tipo === RELATO.sobe || r.tipo === RELATO.desce) ultimo = i; });
+      this.semOFim = { de: p.ultimosRelatos, relatos: p.ultimosRelatos.slice(0, ultimo + 1) };
     }
-    return Object.create(p, { ultimosPassos: { value: this.semOFim.relatos } });
+    return Object.create(p, { ultimosRelatos: { value: this.semOFim.relatos } });
   }
 
   mostra() {
@@ -246,19 +246,19 @@ class Pratica {
       : "No question now: a change with moves is asked about move by move.";
     if (pendente) {
       // Skip is on at every question, the last too: its state tells nothing.
-      $("passo").disabled = $("toca").disabled = true;
+      $("proximo").disabled = $("toca").disabled = true;
       $("pula").disabled = false;
-      $("onde").textContent = `move ${p.passo}`;
+      $("onde").textContent = `move ${p.lance}`;
       const arvoreTexto = $("arvore-texto").closest("details");
       arvoreTexto.hidden = true;
     } else {
       $("arvore-texto").closest("details").hidden = false;
     }
     const q = this.questao;
-    if (q && q.passos === p.passos && q.passo === p.passo) {
-      poe($("porque"), this.retorno || (pendente ? this.palavras(p.passo) : p.passos[p.passo].palavras));
+    if (q && q.quadros === p.quadros && q.lance === p.lance) {
+      poe($("porque"), this.retorno || (pendente ? this.palavras(p.lance) : p.quadros[p.lance].palavras));
     }
-    this.mostraOpcoes(pendente ? p.passos[p.passo].array : []);
+    this.mostraOpcoes(pendente ? p.quadros[p.lance].array : []);
     this.mostraRespostas();
   }
 
