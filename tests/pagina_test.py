@@ -3909,14 +3909,22 @@ class Aula(Base):
     def certo(self):
         return proximo_certo()
 
-    def test_um_clique_duplo_em_answer_responde_uma_vez(self):
-        self.js("for (let p = 1; p < 8; p++) fila.comando('insere ' + p + ' P' + p)")
-        clica("pratica")
-        self.js("fila.comando('insere 9 Z')")
-        Select(NAVEGADOR.find_element(By.ID, "pratica-no")).select_by_value("3")
-        ActionChains(NAVEGADOR).double_click(NAVEGADOR.find_element(By.ID, "pratica-responde")).perform()
-        self.assertEqual(self.texto("pratica-placar"), "1 right of 1 answer")
-        self.assertEqual(self.texto("pergunta-texto"), "Where does [3] go next?")
+    def test_um_clique_duplo_na_pratica_responde_uma_vez(self):
+        """A double click on Answer, on a node or on "It stays" is one
+        answer: its second click answers nothing."""
+        casos = [("Answer", "#pratica-responde", "1 right of 1 answer", "Where does [3] go next?"),
+                 ("the node it rises to", '#arvore g.no[data-posicao="3"]', "1 right of 1 answer",
+                  "Where does [3] go next?"),
+                 ("It stays, while it moves", "#pratica-fica", "0 right of 1 answer", "Where does [7] go next?")]
+        for nome, alvo, placar, pergunta in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("for (let p = 1; p < 8; p++) fila.comando('insere ' + p + ' P' + p)")
+                clica("pratica")
+                self.js("fila.comando('insere 9 Z')")
+                Select(NAVEGADOR.find_element(By.ID, "pratica-no")).select_by_value("3")
+                ActionChains(NAVEGADOR).double_click(NAVEGADOR.find_element(By.CSS_SELECTOR, alvo)).perform()
+                self.assertEqual((self.texto("pratica-placar"), self.texto("pergunta-texto")), (placar, pergunta))
 
     def test_um_enter_depois_de_colar_nao_faz_nada(self):
         """An empty line typed after a paste, by habit: the script goes on
@@ -3924,7 +3932,8 @@ class Aula(Base):
         would in fila_triagem."""
         script = "insere 1 A\ninsere 2 B\nxyz\ninsere 3 C"
         refusal = "fila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n"
-        for nome, motion in [("played", []), ("at once", [{"name": "prefers-reduced-motion", "value": "reduce"}])]:
+        for nome, motion, vazia in [("played", [], ""),
+                                    ("at once", [{"name": "prefers-reduced-motion", "value": "reduce"}], "   ")]:
             with self.subTest(nome):
                 self.setUp()
                 cdp("Emulation.setEmulatedMedia", features=motion)
@@ -3933,7 +3942,7 @@ class Aula(Base):
                 self.cola("comando", script)
                 if motion:
                     self.espera_roteiro()
-                self.digita("")
+                self.digita(vazia)
                 if not motion:
                     self.assertEqual(self.js("return [fila.pagina.modo, document.getElementById('toca').textContent]"),
                                      ["tocando", "Pause"])
@@ -3944,31 +3953,54 @@ class Aula(Base):
                 self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
                 self.digita("foo")
                 self.assertEqual(self.texto("recusa"), "fila_triagem: line 6: unknown command 'foo'; ajuda lists them\n")
+                # Back and Forward renumber nothing; a saved script holds the
+                # empty line as typed.
+                clica("volta")
+                clica("avanca")
+                self.digita("bar")
+                self.assertIn("line 7: unknown command 'bar'", self.texto("recusa"))
+                self.assertEqual(Cenario.salvo(self).split(b"\n")[4:7], [vazia.encode(), b"foo", b"bar"])
                 cdp("Emulation.setEmulatedMedia", features=[])
 
     def test_recarregada_no_meio_de_um_roteiro(self):
         """A reload while a script runs keeps its states, says how many of
-        its lines were not run, and offers to run them."""
+        its lines were not run, and offers to run them: a reload again
+        still offers them, another command declines them."""
         linhas = [f"insere {i % 7} R{i}" for i in range(40)] + ["xyz", "tamanho"]
-        self.js(RELOGIO_FALSO)
-        self.cola("comando", "\n".join(linhas))
-        for _ in range(5):
-            self.js("tique()")
-        feitas = self.js("return fila.pagina.linhas")
-        estados = self.js("return fila.pagina.historia.length")
-        NAVEGADOR.refresh()
-        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
-        self.assertEqual(self.texto("estado"), f"state {estados} of {estados}")
-        self.assertIn(f"{len(linhas) - feitas} lines left in the script were not run", self.texto("aviso"))
-        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
-        clica("segue-roteiro")
-        self.espera_roteiro()
-        cdp("Emulation.setEmulatedMedia", features=[])
-        esperado = subprocess.run([TRIAGEM], input=("\n".join(linhas) + "\nheap\n").encode(), capture_output=True)
-        self.assertEqual(self.texto("recusa"), esperado.stderr.decode())
-        self.assertEqual("".join(f"{k}) Prio: {p} \tNome: {n}\n" for k, (p, n) in enumerate(self.js("return fila.array()"))),
-                         esperado.stdout.decode().split(" of 100\n", 1)[1])
-        self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+        recarrega = lambda: (NAVEGADOR.refresh(), WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'")))
+        for aceita in (True, False):
+            with self.subTest(aceita=aceita):
+                self.setUp()
+                self.js(RELOGIO_FALSO)
+                self.cola("comando", "\n".join(linhas))
+                for _ in range(5):
+                    self.js("tique()")
+                feitas = self.js("return fila.pagina.linhas")
+                estados = self.js("return fila.pagina.historia.length")
+                recarrega()
+                recarrega()
+                self.assertEqual(self.texto("estado"), f"state {estados} of {estados}")
+                self.assertIn(f"{len(linhas) - feitas} lines left in the script were not run", self.texto("aviso"))
+                if not aceita:
+                    self.digita("tamanho")
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+                    recarrega()
+                    self.assertNotIn("left in the script", self.texto("aviso"))
+                    continue
+                cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+                clica("segue-roteiro")
+                self.espera_roteiro()
+                cdp("Emulation.setEmulatedMedia", features=[])
+                esperado = subprocess.run([TRIAGEM], input=("\n".join(linhas) + "\nheap\n").encode(), capture_output=True)
+                self.assertEqual(self.texto("recusa"), esperado.stderr.decode())
+                self.assertEqual("".join(f"{k}) Prio: {p} \tNome: {n}\n"
+                                         for k, (p, n) in enumerate(self.js("return fila.array()"))),
+                                 esperado.stdout.decode().split(" of 100\n", 1)[1])
+                self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+                # Run, the lines left are no longer the session's to offer.
+                recarrega()
+                self.assertNotIn("left in the script", self.texto("aviso"))
 
     def test_nada_diz_a_resposta_antes_de_dada(self):
         """While a question waits, on random changes with ties: Skip is on
@@ -4019,6 +4051,25 @@ class Aula(Base):
             ("a sink below the right child", ["insere 9 X", "insere 4 L", "insere 6 R", "insere 1 Z"], "retira", [], 1,
              "Not [1]. Try again: compare [0] Z's 1 with its children's, [1] L's 4 and [2] R's 6.",
              "Not [1]. It sinks below the larger child [2] R: [2] R's 6 > [1] L's 4, and [2] R's 6 > [0] Z's 1."),
+            ("a rise past an equal parent", ["insere 9 X", "insere 5 B", "insere 4 C"], "insere 5 E", [], 0,
+             "Not [0]. Try again: compare [3] E's 5 with its parent's, [1] B's 5.",
+             "Not [0]. It rises past its parent [1] B: [1] B's 5 = [3] E's 5, and an equal parent is passed."),
+            ("a stop below a larger parent", ["insere 9 X", "insere 3 B", "insere 4 C"], "insere 5 E", [1], 0,
+             "Not [0]. Try again: compare [1] E's 5 with its parent's, [0] X's 9.",
+             "Not [0]. It stays below its parent [0] X: [0] X's 9 > [1] E's 5, a strictly larger parent."),
+            ("the root", ["insere 3 B"], "insere 5 E", [0], 1,
+             "Not [1]. Try again: [0] is at the root: it has no parent.", "Not [1]. It is at the root."),
+            ("a sink below the left of two equal children",
+             ["insere 9 X", "insere 5 L", "insere 5 M", "insere 1 Z"], "retira", [], 2,
+             "Not [2]. Try again: compare [0] Z's 1 with its children's, [1] L's 5 and [2] M's 5.",
+             "Not [2]. It sinks below the larger child [1] L: [1] L's 5 = [2] M's 5, the left on a tie, and "
+             "[1] L's 5 > [0] Z's 1."),
+            ("a sink below the left child, strictly larger",
+             ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z"], "retira", [], 2,
+             "Not [2]. Try again: compare [0] Z's 1 with its children's, [1] L's 6 and [2] R's 4.",
+             "Not [2]. It sinks below the larger child [1] L: [1] L's 6 > [2] R's 4, and [1] L's 6 > [0] Z's 1."),
+            ("a leaf", ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z"], "retira", [1], 0,
+             "Not [0]. Try again: [1] has no child here.", "Not [0]. It has no child here."),
             ("a stop above an equal child, after a sink",
              ["insere 9 X", "insere 6 A", "insere 2 B", "insere 4 C", "insere 4 D"], "retira", [1], 3,
              "Not [3]. Try again: compare [1] D's 4 with its child's, [3] C's 4.",
@@ -4044,6 +4095,8 @@ class Aula(Base):
         ("a starting queue of lines that are not inserts",
          b"heap\nlista\ninsere 1 A\n# fila.html: state 1 of 1; the first 2 lines are the queue it started from\n"),
         ("an emptied queue over two listings", b"heap\nheap\n# fila.html: state 1 of 1; emptied at lines 1-2\n"),
+        ("an emptied queue over lines that leave a patient",
+         b"insere 1 A\ninsere 2 B\nheap\n# fila.html: state 2 of 2; emptied at lines 2-3\n"),
     ]
 
     def test_um_link_que_mente_e_recusado(self):
@@ -4054,6 +4107,7 @@ class Aula(Base):
                     self.setUp()
                     if em_uso:
                         self.digita("insere 1 Outra", "xyz")
+                        antes = Cenario.salvo(self)
                         self.js("location.hash = arguments[0]", "cenario=" + b64(roteiro))
                     else:
                         NAVEGADOR.get("about:blank")
@@ -4066,6 +4120,8 @@ class Aula(Base):
                     self.assertIn("its lines do not make the states its last line tells of", self.texto("aviso"))
                     self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
                                      ("state 1 of 1", [[1, "Outra"]]) if em_uso else ("state 0 of 0", []))
+                    if em_uso:
+                        self.assertEqual(Cenario.salvo(self), antes)
                     self.digita("foo")
                     self.assertIn(f"line {3 if em_uso else 1}: unknown command 'foo'", self.texto("recusa"))
 
@@ -4084,8 +4140,14 @@ class Aula(Base):
         self.assertEqual(self.texto("estado"), "state 2 of 2")
         self.digita("foo")
         self.assertIn("line 3: unknown command 'foo'", self.texto("recusa"))
+        # Forward: the link's session as it was left, a line typed since too.
         NAVEGADOR.forward()
         WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Di'"))
+        self.digita("insere 9 Ed")
+        NAVEGADOR.back()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Bo'"))
+        NAVEGADOR.forward()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Ed'"))
 
     def test_um_link_com_linhas_recusadas_mostra_as_recusas(self):
         roteiro = b"insere 1 A\nxyz\ninsere 2\nlista 3\n\x01\ninsere 3 B\n# fila.html: state 2 of 2\n"
@@ -4121,26 +4183,28 @@ class Aula(Base):
         """A one-line paste past the console's limit is taken as the page
         takes a pasted script: refused, numbered, and the field left
         empty; one of 100 MiB too. A short one is left to the field."""
-        for ident, tamanho, recusa in [("comando", 100 << 20, "line 1: line longer than 1024 bytes"),
-                                       ("comando", 1100, "line 1: line longer than 1024 bytes"),
-                                       ("nome", 100 << 20, "line 1: line longer than 1024 bytes")]:
-            with self.subTest(ident, tamanho=tamanho):
+        for ident, tamanho, letra in [("comando", 100 << 20, "x"), ("comando", 1016, "x"), ("comando", 600, "é"),
+                                      ("nome", 100 << 20, "x")]:
+            recusa = "line 1: line longer than 1024 bytes"
+            with self.subTest(ident, tamanho=tamanho, letra=letra):
                 self.setUp()
                 cancelada = self.js("""const campo = document.getElementById(arguments[0]);
                     const dados = new DataTransfer();
-                    dados.setData('text/plain', 'insere 1 ' + 'x'.repeat(arguments[1]));
+                    dados.setData('text/plain', 'insere 1 ' + arguments[2].repeat(arguments[1]));
                     campo.focus();
                     return !campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
-                                                                             cancelable: true}));""", ident, tamanho)
+                                                                             cancelable: true}));""", ident, tamanho,
+                                    letra)
                 self.espera_roteiro()
                 self.assertTrue(cancelada)
                 self.assertEqual(self.js("return document.getElementById(arguments[0]).value.length", ident), 0)
                 self.assertIn(recusa, self.texto("recusa"))
                 self.digita("foo")
                 self.assertIn("line 2: unknown command 'foo'", self.texto("recusa"))
-        # A one-line paste the console takes goes into the field, as typed.
+        # A one-line paste the console takes, 1024 bytes at most, goes into
+        # the field, as typed.
         self.setUp()
-        self.assertFalse(self.js("""const dados = new DataTransfer(); dados.setData('text/plain', 'x'.repeat(1000));
+        self.assertFalse(self.js("""const dados = new DataTransfer(); dados.setData('text/plain', 'x'.repeat(1024));
             return !document.getElementById('comando').dispatchEvent(new ClipboardEvent('paste',
               {clipboardData: dados, bubbles: true, cancelable: true}));"""))
 
@@ -4148,16 +4212,21 @@ class Aula(Base):
         """The session is kept as it goes: a tab that dies without leaving
         the page (here, one whose leaving saves nothing) finds its states
         again."""
-        self.digita("insere 5 Ana", "insere 7 Bo", "xyz")
-        # The page's own save on leaving never runs.
-        self.js("addEventListener('pagehide', (ev) => ev.stopImmediatePropagation(), true)")
-        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script(
-            "const s = sessionStorage.getItem('fila-sessao'); return s !== null && JSON.parse(s).linhas === 3"))
-        NAVEGADOR.refresh()
-        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
-        self.assertEqual((self.texto("estado"), self.js("return fila.array()")), ("state 2 of 2", [[7, "Bo"], [5, "Ana"]]))
-        self.digita("foo")
-        self.assertIn("line 4: unknown command 'foo'", self.texto("recusa"))
+        for ultima in ("xyz", ""):
+            with self.subTest(ultima=ultima):
+                self.setUp()
+                self.digita("insere 5 Ana", "insere 7 Bo", ultima)
+                # The page's own save on leaving never runs.
+                self.js("addEventListener('pagehide', (ev) => ev.stopImmediatePropagation(), true)")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script(
+                    "const s = sessionStorage.getItem('fila-sessao'); return s !== null && JSON.parse(s).linhas === 3"))
+                NAVEGADOR.refresh()
+                WebDriverWait(NAVEGADOR, PRAZO).until(
+                    lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                 ("state 2 of 2", [[7, "Bo"], [5, "Ana"]]))
+                self.digita("foo")
+                self.assertIn("line 4: unknown command 'foo'", self.texto("recusa"))
 
     def test_uma_linha_de_8_mib_digitada_nao_perde_os_estados(self):
         """A refused line of 8 MiB typed: the states are kept on a reload,
