@@ -75,7 +75,6 @@ class Roteiro {
       poe(this.$("saida"), isola(r.saida.slice(r.vistos.saida)), true);
       poe(this.$("recusa"), isola(r.erros.slice(r.vistos.erros)), true);
       this.$("aviso").textContent = aviso;
-      this.partesDoAviso = aviso ? [aviso] : [];
       this.$("resposta").hidden = !(r.saida || r.erros || aviso);
       this.$("resposta").scrollTop = this.$("resposta").scrollHeight;
     }
