@@ -24,6 +24,13 @@ constexpr std::uint64_t folga_do_diario = 64;
 // stop waiting does.
 constexpr std::uint64_t limite_do_diario = 16384;
 
+// What came of opening a journal.
+enum class Abertura {
+    aberta,    // replayed, and in use
+    recusada,  // in use by another console, damaged, not a journal, unreadable: left as it was
+    parada,    // replayed, but its rewrite at the start left the console unable to go on
+};
+
 // A journal in use, in armazem, named nome in messages (quoted). Each
 // failure says why in one line on erros.
 class Diario {
@@ -32,11 +39,11 @@ public:
         : armazem_(&armazem), nome_(std::move(nome)), folga_(folga) {}
 
     // Locks it and replays it on the empty queue fp, printing nothing but
-    // what it says of the replay, then rewrites it when it holds more than
-    // 4 lines per waiting patient plus folga. False when it is in use,
-    // damaged or not a journal (it is then left as it was), cannot be read
-    // or mended, or a rewrite leaves the console unable to go on.
-    bool abre(FilaPrio *fp, std::FILE *erros);
+    // what it says of the replay; removes what rewrites left beside it that
+    // holds nothing it does not, and keeps the rest under names that say
+    // so, a line for each; then rewrites it when it holds more than 4 lines
+    // per waiting patient plus folga.
+    Abertura abre(FilaPrio *fp, std::FILE *erros);
 
     // The change that line numero made, held to be kept by guarda.
     void muda(const Pedido &pedido, std::uint64_t numero);
@@ -57,6 +64,8 @@ public:
 private:
     bool tranca(std::FILE *erros);
     bool reproduz(FilaPrio *fp, std::FILE *erros);
+    void confere_sobras(const FilaPrio *fp, std::FILE *erros);
+    bool e_copia(const Leitura &le, const FilaPrio *fp) const;
     int acrescenta(const std::string &linhas, std::uint64_t n, const FilaPrio *fp);
     std::uint64_t comprimento_de_reescrita(const FilaPrio *fp) const;
     bool reescreve_se_longo(const FilaPrio *fp, std::FILE *erros);
@@ -66,7 +75,8 @@ private:
     std::uint64_t tamanho_ = 0;  // bytes kept, acknowledged
     std::uint64_t linhas_ = 0;   // their lines
     std::uint64_t folga_;
-    std::string por_guardar_;                    // changes held, as the journal keeps them
+    std::string inicio_;       // its first lines replayed, as many as a rewrite writes at most
+    std::string por_guardar_;  // changes held, as the journal keeps them
     std::uint64_t linhas_por_guardar_ = 0;       // their lines
     std::uint64_t primeira_ = 0, ultima_ = 0;    // the numbers of their first and last lines
     std::uint64_t proxima_reescrita_ = 0;        // after a rewrite that failed, not before

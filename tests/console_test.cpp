@@ -231,6 +231,28 @@ TEST(DiarioReescrito, PastaQueNaoSincronizaPara) {
     EXPECT_EQ(triagem.estado(), 1);
 }
 
+// The same at the start, where the journal is rewritten before any line:
+// the console stops with status 1, as for a change not kept, not 2 as for
+// a journal refused.
+TEST(DiarioReescrito, PastaQueNaoSincronizaNaPartida) {
+    // Five lines for one patient: more than four.
+    ArmazemNaMemoria armazem(
+        "insere 2 Bia\naltera 3 Bia\naltera 4 Bia\naltera 5 Bia\naltera 6 Bia\n");
+    armazem.erro_da_pasta = EIO;
+    std::FILE *entrada = std::tmpfile();
+    ASSERT_NE(entrada, nullptr);
+    Fluxo saida, erros;
+    EXPECT_EQ(
+        roda_triagem(entrada, saida.get(), erros.get(), false, "roteiro", &armazem, "diario", 0),
+        1);
+    std::fclose(entrada);
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(erros.texto(),
+              "fila_triagem: journal 'diario': 5 changes replayed, 1 patient waiting; the last: "
+              "'altera 6 Bia'\nfila_triagem: cannot keep the journal 'diario' rewritten: " +
+                  std::string(std::strerror(EIO)) + "\n");
+}
+
 // A rename that fails leaves the journal as it was, and the console goes on;
 // one that cannot take the journal back after it stops, everything kept.
 TEST(DiarioReescrito, RenomeQueFalha) {
@@ -515,6 +537,28 @@ TEST(Reproducao, RecusaOQueNaoMuda) {
     }
 }
 
+// A page of zeros that a file system left inside a batch, lines after it:
+// the line that holds it is too long to keep, and is refused for its zeros,
+// wherever they stand in it; a long line without one, for its length.
+TEST(Reproducao, PaginaDeZerosNoMeio) {
+    const struct {
+        std::string linha, motivo;
+    } casos[] = {
+        {std::string(4096, '\0'), "line holds a NUL byte"},
+        {"insere 1 " + std::string(2000, 'a') + std::string(1, '\0'), "line holds a NUL byte"},
+        {std::string(4096, 'a'), "line longer than 1024 bytes"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        ArmazemNaMemoria armazem("insere 1 A\n" + caso.linha + "\ninsere 2 B\n");
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        EXPECT_FALSE(triagem.usa_diario(armazem, "d"));
+        EXPECT_EQ(erros.texto(), "fila_triagem: journal 'd': line 2: " + caso.motivo +
+                                     "; damaged, or not a journal: left as it is\n");
+    }
+}
+
 // A command is its whole word: one that only begins like one is unknown.
 TEST(Console, SoAPalavraInteira) {
     Fluxo saida, erros;
@@ -635,7 +679,8 @@ TEST_F(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
         auto terceiro = abre_armazem(caminho.c_str(), problema);
         ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
         ASSERT_EQ(terceiro->tranca(), 0);
-        ASSERT_EQ(terceiro->substitui("insere 2 Bia\n"), 0);
+        std::string deixado;
+        ASSERT_EQ(terceiro->substitui("insere 2 Bia\n", deixado), 0);
         EXPECT_EQ(primeiro->tranca(), EWOULDBLOCK);
     }
     EXPECT_EQ(segundo->tranca(), 0);
