@@ -353,11 +353,12 @@ bool Diario::no_limite(const FilaPrio *fp) const {
 }
 
 bool Diario::segue(const FilaPrio *fp, std::FILE *erros, bool esperam) {
-    // A rewrite costs two syncs and a batch one: made after every other
-    // batch at most, it costs a script at most two syncs a block read. A
-    // rewrite is never due one change after the last, so lines read one at
-    // a time are not held back by this.
-    if (no_limite(fp) || (!esperam && lotes_desde_a_reescrita_ >= 2))
+    // Lines read one at a time are a batch each, and a rewrite is due no
+    // sooner than folga changes after the last: a smaller allowance (a test
+    // build's, which rewrites as soon as it can) allows one as often as
+    // every other batch, so that the pace never holds them back.
+    const std::uint64_t lotes = std::min(lotes_por_reescrita, folga_ + 2);
+    if (no_limite(fp) || (!esperam && lotes_desde_a_reescrita_ >= lotes))
         return reescreve_se_longo(fp, erros);
     return true;
 }

@@ -18,11 +18,17 @@
 // more than four lines per patient waiting plus this many, at the next
 // moment no line is waiting.
 constexpr std::uint64_t folga_do_diario = 64;
+// A rewrite costs two syncs, and a batch one: a rewrite comes once at least
+// this many times as many batches as it costs were kept since the last, so
+// that rewrites take at most a fifth of the syncs of a script of any
+// length, whose blocks of input are a batch each.
+constexpr std::uint64_t fator_de_reescrita = 4;
+constexpr std::uint64_t lotes_por_reescrita = 2 * fator_de_reescrita;
 // Lines waiting or not, it is rewritten before it grows this many lines
-// past that. A block of input holds fewer changes, so the console's own
-// loop comes to it only after a rewrite failed; a caller whose lines never
-// stop waiting does.
-constexpr std::uint64_t limite_do_diario = 16384;
+// past that: more than the changes of lotes_por_reescrita blocks of input,
+// so the console's own loop comes to it only after a rewrite failed; a
+// caller whose lines never stop waiting does.
+constexpr std::uint64_t limite_do_diario = 65536;
 
 // What came of opening a journal.
 enum class Abertura {
@@ -57,8 +63,8 @@ public:
     bool guarda(const FilaPrio *fp, std::FILE *erros);
     // After a batch kept and printed, with esperam when more lines are
     // read and waiting: rewrites it shorter when long and its pace allows,
-    // after every other batch at most, and while lines wait only at its
-    // limit. False when the console must stop.
+    // once every lotes_por_reescrita batches at most, and while lines wait
+    // only at its limit. False when the console must stop.
     bool segue(const FilaPrio *fp, std::FILE *erros, bool esperam);
 
 private:
@@ -77,11 +83,11 @@ private:
     std::uint64_t folga_;
     std::string inicio_;       // its first lines replayed, as many as a rewrite writes at most
     std::string por_guardar_;  // changes held, as the journal keeps them
-    std::uint64_t linhas_por_guardar_ = 0;       // their lines
-    std::uint64_t primeira_ = 0, ultima_ = 0;    // the numbers of their first and last lines
-    std::uint64_t proxima_reescrita_ = 0;        // after a rewrite that failed, not before
-    bool reescrita_recusada_ = false;            // and said so, once until one is made
-    std::uint64_t lotes_desde_a_reescrita_ = 2;  // kept since, or as many as allow one
+    std::uint64_t linhas_por_guardar_ = 0;     // their lines
+    std::uint64_t primeira_ = 0, ultima_ = 0;  // the numbers of their first and last lines
+    std::uint64_t proxima_reescrita_ = 0;      // after a rewrite that failed, not before
+    bool reescrita_recusada_ = false;          // and said so, once until one is made
+    std::uint64_t lotes_desde_a_reescrita_ = lotes_por_reescrita;  // kept since, or enough for one
 };
 
 #endif

@@ -379,8 +379,8 @@ Custo custo_do_diario() {
 }
 
 // A script read from a file, in blocks: each block pays at most one kept
-// batch, and every other block one rewrite, however many lines they hold;
-// the journal is rewritten when the lines run out.
+// batch, and a rewrite comes once every lotes_por_reescrita batches at
+// most, however many lines they hold, when a block's lines run out.
 TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
     const Custo custo = custo_do_diario();
     ASSERT_GT(custo.reescrita, custo.mudanca) << "no rewrite to measure";
@@ -413,10 +413,12 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
         EXPECT_EQ(impresso.substr(impresso.size() - 10), "75 of 100\n");
         const auto blocos =
             static_cast<long>((texto.size() + bloco_de_entrada - 1) / bloco_de_entrada);
-        // A rewrite comes after every other batch at most, and only at the
-        // end of a block: a listing keeps the batch before it, but does not
-        // rewrite the journal.
-        const long reescritas = listagens ? blocos : (blocos + 1) / 2;
+        // A rewrite comes once every lotes_por_reescrita batches at most,
+        // the first at the first block's end, and only at the end of a
+        // block: a listing keeps the batch before it, but does not rewrite
+        // the journal.
+        const long por_reescrita = static_cast<long>(lotes_por_reescrita);
+        const long reescritas = listagens ? blocos : (blocos + por_reescrita - 1) / por_reescrita;
         if (!listagens) {
             EXPECT_LE(armazem.operacoes - antes,
                       blocos * custo.mudanca + reescritas * (custo.reescrita - custo.mudanca))
@@ -425,9 +427,13 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
         }
         EXPECT_LE(armazem.substituicoes, reescritas);
         EXPECT_GE(armazem.substituicoes, 1);
-        // Rewritten at the end, the journal holds one insere per patient,
-        // and rebuilds the same queue.
-        EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 75);
+        // Past its last rewrite, it holds at most the changes of the
+        // batches a rewrite waits for (each line 20 bytes at least), and
+        // rebuilds the same queue.
+        const auto no_diario =
+            std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n');
+        EXPECT_LE(no_diario, static_cast<long>(4 * 75 + folga_do_diario) +
+                                 por_reescrita * static_cast<long>(bloco_de_entrada) / 20);
         ArmazemNaMemoria copia(armazem.conteudo());
         Fluxo nada;
         Triagem refeita(nada.get(), nada.get());
@@ -570,9 +576,12 @@ TEST(Console, SoAPalavraInteira) {
 // Lines that never stop waiting and print nothing: the journal is rewritten
 // before it grows limite_do_diario lines past its rewrite length. When the
 // rewrite cannot be made, the batch goes on rather than being kept at every
-// line past the limit.
+// line past the limit, and the rewrite is tried again once the journal is
+// twice as long, exactly.
 TEST(Ritmo, ReescritoAntesDoLimite) {
     const std::uint64_t comprimento = 4 * 1 + folga_do_diario;
+    const long guardar = custo_do_diario().mudanca;
+    ASSERT_GT(guardar, 0);
     for (const bool falha : {false, true}) {
         SCOPED_TRACE(falha ? "failing" : "made");
         ArmazemNaMemoria armazem;
@@ -581,26 +590,53 @@ TEST(Ritmo, ReescritoAntesDoLimite) {
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
         ASSERT_TRUE(triagem.trata("insere 1 A"));
         if (falha) armazem.erro_ao_substituir = EACCES;
-        // The lines in the journal, the insere and the changes since, when
-        // each rewrite came.
-        std::vector<std::uint64_t> reescritas;
+        // The lines in the journal, the insere and the changes since the
+        // last rewrite, at each line that kept its batch and tried one.
+        std::vector<std::uint64_t> tentativas;
         std::size_t escritas = 0, antes = armazem.conteudo().size();
         std::uint64_t no_diario = 1;
         for (std::uint64_t i = 0; i < 5 * limite_do_diario / 2; i++) {
+            const long operacoes = armazem.operacoes;
             ASSERT_TRUE(triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A", false, true));
             no_diario++;
             if (armazem.conteudo().size() != antes) escritas++;
             antes = armazem.conteudo().size();
             ASSERT_LE(escritas, 4u) << "kept at every line past the limit";
-            if (static_cast<std::size_t>(armazem.substituicoes) > reescritas.size()) {
-                reescritas.push_back(no_diario);
-                no_diario = 1;
+            if (armazem.operacoes - operacoes > guardar) {
+                tentativas.push_back(no_diario);
+                if (!falha) no_diario = 1;
             }
         }
-        const std::vector<std::uint64_t> esperadas(2, comprimento + limite_do_diario);
-        EXPECT_EQ(reescritas, falha ? std::vector<std::uint64_t>{} : esperadas);
+        const std::uint64_t limite = comprimento + limite_do_diario;
+        const std::vector<std::uint64_t> esperadas =
+            falha ? std::vector<std::uint64_t>{limite, 2 * limite}
+                  : std::vector<std::uint64_t>{limite, limite};
+        EXPECT_EQ(tentativas, esperadas);
+        EXPECT_EQ(armazem.substituicoes, falha ? 0 : 2);
         EXPECT_EQ(erros.texto().empty(), !falha);
     }
+}
+
+// The limit falls as patients leave: a line that removes one takes the
+// journal past it at once, without ever standing at it, and the batch is
+// kept and the journal rewritten there.
+TEST(Ritmo, LimiteQueCaiAbaixoDoDiario) {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+    ASSERT_TRUE(triagem.trata("insere 1 A"));
+    ASSERT_TRUE(triagem.trata("insere 1 B"));
+    const std::uint64_t limite_com_dois = 4 * 2 + folga_do_diario + limite_do_diario;
+    // Lines waiting, up to one short of the limit with two patients.
+    for (std::uint64_t linhas = 2; linhas + 1 < limite_com_dois; linhas++)
+        ASSERT_TRUE(triagem.trata(linhas % 2 ? "altera 1 A" : "altera 2 A", false, true));
+    EXPECT_EQ(armazem.substituicoes, 0);
+    EXPECT_EQ(armazem.conteudo(), "insere 1 A\ninsere 1 B\n");
+    // With one patient, its limit is four lines lower.
+    ASSERT_TRUE(triagem.trata("remove B", false, true));
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(armazem.conteudo(), "insere 2 A\n");
 }
 
 // A rewrite that cannot be made: said once, tried again as the journal

@@ -1485,8 +1485,9 @@ class Sistema(ComDiario):
 
     def test_sincronias_por_bloco_lido(self):
         """A script pays for each block of input read at most one sync of
-        its batch, and for every other block one rewrite, however many lines
-        they hold; the journal is rewritten once the lines run out."""
+        its batch, and for every eighth batch one rewrite, however many
+        lines they hold; the journal holds at most eight blocks' changes
+        past its rewrite length when the lines run out."""
         # (name, changes, the script piped or given as FILE)
         casos = [("dois_mil_pelo_pipe", 2000, True), ("vinte_mil_pelo_pipe", 20000, True),
                  ("vinte_mil_num_arquivo", 20000, False)]
@@ -1512,11 +1513,16 @@ class Sistema(ComDiario):
                     self.assertLess(blocos * 100, mudancas)
                 # Made, the journal and its folder are synced once.
                 self.assertLessEqual(vistas.count(("fsync", "diario")), blocos + 1)
-                # A rewrite after every other batch at most.
-                reescritas = (blocos + 1) // 2
+                # A rewrite at the first block's end, then once every eight
+                # batches at most (lotes_por_reescrita in console/diario.h).
+                reescritas = (blocos + 7) // 8
                 self.assertIn(vistas.count(("fsync", "novo")), range(1, reescritas + 1))
                 self.assertLessEqual(vistas.count(("fsync", "pasta")), reescritas + 1)
-                self.assertEqual(self.conteudo().count(b"\n"), 75)
+                # Its lines are 18 bytes at least.
+                self.assertLessEqual(self.conteudo().count(b"\n"), 4 * 75 + 64 + 8 * (1 << 16) // 18)
+                # And it rebuilds the queue the script made.
+                self.assertEqual(roda(["-d", self.caminho], b"heap\n").stdout,
+                                 roda([], texto.replace(b"tamanho\n", b"heap\n")).stdout)
 
     def test_lote_limitado_pelo_que_guarda(self):
         """One block read whose output is megabytes: its batch is kept and
@@ -1672,9 +1678,10 @@ class Sistema(ComDiario):
                     self.assertIn(self.rastro.count(f'readlink("{self.caminho}"'), range(3, 10))
                     self.assertNotIn(("rename", "novo"), vistas)
                 else:
-                    # Rewritten, then grown by at most a block or two of changes.
+                    # Rewritten, then grown by at most the changes of the eight
+                    # blocks a rewrite waits for, and one more.
                     self.assertTrue(self.conteudo().startswith(b"insere 1 Ana\naltera "))
-                    self.assertLess(len(self.conteudo()), len(mudancas) // 10)
+                    self.assertLess(len(self.conteudo()), 9 * (1 << 16))
 
     def test_sem_troca_confere_antes_de_renomear(self):
         """Where the files cannot be exchanged, the rewrite checks the name
