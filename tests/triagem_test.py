@@ -1352,12 +1352,26 @@ class Diario(ComDiario):
     @unittest.skipIf(WINDOWS, "POSIX devices")
     def test_saida_cheia_num_lote(self):
         """A batch whose output cannot be written stops at its first error,
-        with one line saying so."""
-        with open("/dev/full", "wb") as cheio:
-            feito = self.roda(b"insere 1 A\n" + b"consulta\n" * 500, stdout=cheio)
-        self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stderr.decode(),
-                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
+        with one line saying so and the system's reason: no refusal held
+        after it is printed. Its changes were kept before."""
+        # (name, input, the journal after)
+        casos = [
+            ("consultas", b"insere 1 A\n" + b"consulta\n" * 500, b"insere 1 A\n"),
+            # A write that fails half-way through the held output, a refusal
+            # held after it.
+            ("ajudas_e_uma_recusa", b"insere 1 A\n" + b"ajuda\n" * 40 + b"insere 2 B\nxyz\n",
+             b"insere 1 A\ninsere 2 B\n"),
+        ]
+        for nome, entrada_, depois in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                with open("/dev/full", "wb") as cheio:
+                    feito = self.roda(entrada_, stdout=cheio)
+                self.assertEqual(feito.returncode, 1)
+                self.assertEqual(feito.stderr.decode(), "fila_triagem: cannot write the output: "
+                                 f"{os.strerror(errno.ENOSPC)}\n")
+                self.assertEqual(self.conteudo(), depois)
 
     def test_lote_guarda_a_ordem_das_recusas(self):
         """Held and printed together, results and refusals keep their order
