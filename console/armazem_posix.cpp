@@ -329,7 +329,7 @@ private:
         if (fstat(fd_, &estado) != 0) return errno;
         return estado.st_nlink > 1 ? diario_com_links : 0;
     }
-    // Keeps the file nome, which holds changes the journal does not, under
+    // Keeps the file nome, which may hold changes the journal does not, under
     // a name that says so, taking no other file's: where it went, or why not.
     static Sobra guarda(const std::string &nome) {
         Sobra sobra{nome, "", 0};

@@ -55,6 +55,17 @@ std::string utf8_de(const std::wstring &nome) {
     return utf8;
 }
 
+// A path as a message names it: without the \\?\ that Windows puts before
+// a final path.
+std::string para_mensagem(const std::wstring &caminho) {
+    const std::wstring_view longo = L"\\\\?\\";
+    const std::wstring_view rede = L"\\\\?\\UNC\\";
+    if (caminho.compare(0, rede.size(), rede) == 0)
+        return "\\\\" + utf8_de(caminho.substr(rede.size()));
+    if (caminho.compare(0, longo.size(), longo) == 0) return utf8_de(caminho.substr(longo.size()));
+    return utf8_de(caminho);
+}
+
 // The prefix of a rewrite's new files beside the journal named nome.
 std::wstring prefixo_de(const std::wstring &nome) {
     const std::string prefixo = prefixo_do_substituto(utf8_de(nome));
@@ -183,7 +194,7 @@ public:
                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (arquivo == INVALID_HANDLE_VALUE) {
                 if (GetLastError() != ERROR_FILE_NOT_FOUND)
-                    deixadas.push_back({utf8_de(sobra), "", erro_do_sistema()});
+                    deixadas.push_back({para_mensagem(sobra), "", erro_do_sistema()});
                 continue;
             }
             const bool copia = e_copia([arquivo](char *destino, std::size_t n, std::size_t &lidos) {
@@ -274,17 +285,17 @@ private:
                (esperado == nullptr || igual(*esperado, agora)) && tranca_so(fd_) == 0;
     }
 
-    // Keeps the file nome, which holds changes the journal does not, under
+    // Keeps the file nome, which may hold changes the journal does not, under
     // a name that says so, taking no other file's: where it went, or why not.
     static Sobra guarda(const std::wstring &nome) {
-        Sobra sobra{utf8_de(nome), "", 0};
+        Sobra sobra{para_mensagem(nome), "", 0};
         const std::wstring marca(marca_de_guardada.begin(), marca_de_guardada.end());
         for (int vez = 1; vez <= 100; vez++) {
             std::wstring guardada = nome + marca;
             if (vez > 1) guardada += L"." + std::to_wstring(vez);
             // Without MOVEFILE_REPLACE_EXISTING: a file already named so stays.
             if (MoveFileExW(nome.c_str(), guardada.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                sobra.guardada = utf8_de(guardada);
+                sobra.guardada = para_mensagem(guardada);
                 sobra.erro = 0;
                 break;
             }

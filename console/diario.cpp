@@ -75,7 +75,7 @@ void Diario::confere_sobras(const FilaPrio *fp, std::FILE *erros) {
     for (const Sobra &sobra : armazem_->sobras(e_copia)) {
         if (!sobra.guardada.empty())
             std::fprintf(erros,
-                         "fila_triagem: journal %s: %s holds changes the journal does not: kept "
+                         "fila_triagem: journal %s: %s may hold changes the journal does not: kept "
                          "as %s\n",
                          nome_.c_str(), cita(sobra.nome).c_str(), cita(sobra.guardada).c_str());
         else
@@ -103,17 +103,17 @@ bool Diario::e_copia(const Leitura &le, const FilaPrio *fp) const {
         return erro;
     });
     // Or the journal a rewrite replaced, left under the new file's name: a
-    // whole journal whose queue the inserts that begin this one rebuild.
+    // journal whose queue the inserts that begin this one rebuild, its torn
+    // last line, never acknowledged, left out as a replay leaves it.
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila(cria_FilaPrio(), &libera_FilaPrio);
     bool inteira = fila != nullptr;
     const Lido lido = percorre_linhas(
         fonte, [] { return true; },
         [&](const Linha &linha) {
             Pedido pedido;
-            inteira =
-                inteira && linha.com_fim &&
-                faz_linha(fila.get(), linha.texto, linha.longa, Modo::reproducao, pedido, nullptr)
-                    .recusa.empty();
+            inteira = inteira && (!linha.com_fim || faz_linha(fila.get(), linha.texto, linha.longa,
+                                                              Modo::reproducao, pedido, nullptr)
+                                                        .recusa.empty());
             // Read to its end all the same, for the prefix.
             return true;
         });

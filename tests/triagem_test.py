@@ -462,6 +462,12 @@ DIARIOS_RUINS = [
 ]
 
 
+def no_sistema(caminho):
+    """A path of this machine as the console's messages quote it: under
+    Wine, on the drive that stands for the root, each backslash escaped."""
+    return "Z:" + caminho.replace("/", "\\\\") if WINDOWS else caminho
+
+
 def prefixo_de_sobra(nome):
     """How a rewrite's new files beside the journal nome begin: a hash of the
     name (FNV-1a, 64 bits), so that another journal's are told apart."""
@@ -637,8 +643,15 @@ class Diario(ComDiario):
             ("uma_mudanca_a_mais", BASE, BASE + b"insere 1 Caio\n", False),
             ("mudancas_que_o_diario_nao_tem", BASE, BASE + depois, False),
             ("danificada", BASE, b"xyz\n", False),
+            # Its torn last line was never acknowledged.
             ("antigo_cortado", BASE, b"insere 5 Ana\nretira\ninsere 5 Ana\ninsere 3 Bia\nins",
+             True),
+            ("antigo_com_uma_linha_a_mais_cortada",
+             BASE, b"insere 5 Ana\nretira\ninsere 5 Ana\ninsere 3 Bia\ninsere 1 Caio\nins",
              False),
+            # A new file written whole, beside a journal not yet rewritten.
+            ("novo_inteiro_de_um_diario_longo", b"insere 5 Ana\ninsere 9 Bia\naltera 3 Bia\n",
+             BASE, True),
         ]
         sobra = prefixo_de_sobra("diario") + "a1b2c3"
         guardada = sobra + ".not-in-journal"
@@ -657,8 +670,9 @@ class Diario(ComDiario):
                     self.assertEqual(os.listdir(self.pasta), ["diario"])
                     continue
                 self.assertEqual(linhas, [diario(
-                    f": '{os.path.join(self.pasta, sobra)}' holds changes the journal does not: "
-                    f"kept as '{os.path.join(self.pasta, guardada)}'").rstrip("\n")])
+                    f": '{no_sistema(os.path.join(self.pasta, sobra))}' may hold changes the "
+                    f"journal does not: kept as '{no_sistema(os.path.join(self.pasta, guardada))}'"
+                ).rstrip("\n")])
                 self.assertEqual(sorted(os.listdir(self.pasta)), sorted(["diario", guardada]))
                 with open(os.path.join(self.pasta, guardada), "rb") as arquivo:
                     self.assertEqual(arquivo.read(), conteudo)
@@ -666,7 +680,7 @@ class Diario(ComDiario):
                 with open(os.path.join(self.pasta, sobra), "wb") as arquivo:
                     arquivo.write(conteudo)
                 feito = self.roda(b"")
-                self.assertIn(f"kept as '{os.path.join(self.pasta, guardada)}.2'",
+                self.assertIn(f"kept as '{no_sistema(os.path.join(self.pasta, guardada))}.2'",
                               feito.stderr.decode())
                 self.assertEqual(sorted(os.listdir(self.pasta)),
                                  sorted(["diario", guardada, guardada + ".2"]))
@@ -1896,7 +1910,7 @@ class Sistema(ComDiario):
                 # In the order the folder lists them.
                 self.assertEqual(sorted(feito.stderr.decode().splitlines()[1:]), [
                     f"fila_triagem: journal '{self.caminho}': '{os.path.join(self.pasta, n)}' "
-                    f"holds changes the journal does not: kept as "
+                    f"may hold changes the journal does not: kept as "
                     f"'{os.path.join(self.pasta, n)}.not-in-journal'" for n in sorted(guardadas)])
                 depois = self.filas()
                 for nome, fila in guardadas.items():
@@ -1929,10 +1943,25 @@ class Sistema(ComDiario):
         feito = roda(["-d", self.caminho], b"heap\n")
         self.assertEqual((feito.stdout.decode(), feito.returncode), (lista((1, "Ana")), 0))
         self.assertEqual(feito.stderr.decode().splitlines()[1:], [
-            f"fila_triagem: journal '{self.caminho}': '{sobra}' holds changes the journal does "
+            f"fila_triagem: journal '{self.caminho}': '{sobra}' may hold changes the journal does "
             f"not: kept as '{sobra}.not-in-journal'"])
         with open(sobra + ".not-in-journal", "rb") as arquivo:
             self.assertEqual(arquivo.read(), de_c)
+
+    def test_sobra_que_nao_se_le(self):
+        """A file under this journal's new-file name that cannot be read
+        may hold anything: it is kept, never removed."""
+        self.escreve(BASE)
+        sobra = os.path.join(self.pasta, prefixo_de_sobra("diario") + "a1b2c3")
+        with open(sobra, "wb") as arquivo:
+            arquivo.write(BASE)
+        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=pread64:error=EIO", "-P", sobra])
+        self.assertEqual((feito.stdout, feito.returncode), (b"2 of 100\n", 0))
+        self.assertEqual(feito.stderr.decode().splitlines()[1:], [
+            f"fila_triagem: journal '{self.caminho}': '{sobra}' may hold changes the journal does "
+            f"not: kept as '{sobra}.not-in-journal'"])
+        self.assertEqual(sorted(os.listdir(self.pasta)),
+                         ["diario", os.path.basename(sobra) + ".not-in-journal"])
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
