@@ -652,6 +652,8 @@ class Diario(ComDiario):
             # A new file written whole, beside a journal not yet rewritten.
             ("novo_inteiro_de_um_diario_longo", b"insere 5 Ana\ninsere 9 Bia\naltera 3 Bia\n",
              BASE, True),
+            # Emptied at the start, the journal holds no patient.
+            ("diario_esvaziado", b"insere 1 Ana\nretira\n", b"insere 1 Ana\n", False),
         ]
         sobra = prefixo_de_sobra("diario") + "a1b2c3"
         guardada = sobra + ".not-in-journal"
@@ -663,7 +665,9 @@ class Diario(ComDiario):
                 with open(os.path.join(self.pasta, sobra), "wb") as arquivo:
                     arquivo.write(conteudo)
                 feito = self.roda(b"tamanho\n")
-                self.assertEqual((feito.stdout, feito.returncode), (b"2 of 100\n", 0))
+                # The journal is itself a script of its queue.
+                tamanho = roda(entrada=diario_ + b"tamanho\n").stdout.splitlines(True)[-1]
+                self.assertEqual((feito.stdout, feito.returncode), (tamanho, 0))
                 linhas = feito.stderr.decode().splitlines()[1:]
                 if removida:
                     self.assertEqual(linhas, [])
