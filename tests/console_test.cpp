@@ -565,6 +565,19 @@ TEST(Reproducao, PaginaDeZerosNoMeio) {
     }
 }
 
+// Without a journal there is no sync to share: lines waiting or not, each
+// prints as it is carried out, and nothing is held.
+TEST(Console, SemDiarioNadaFicaRetido) {
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    EXPECT_TRUE(triagem.trata("insere 1 A", false, true));
+    EXPECT_TRUE(triagem.trata("consulta", false, true));
+    EXPECT_TRUE(triagem.trata("xyz", false, true));
+    EXPECT_EQ(triagem.em_espera(), 0u);
+    EXPECT_EQ(saida.texto(), "Prio: 1 \tNome: A\n");
+    EXPECT_EQ(erros.texto(), "fila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n");
+}
+
 // A command is its whole word: one that only begins like one is unknown.
 TEST(Console, SoAPalavraInteira) {
     Fluxo saida, erros;
@@ -614,6 +627,35 @@ TEST(Ritmo, ReescritoAntesDoLimite) {
         EXPECT_EQ(tentativas, esperadas);
         EXPECT_EQ(armazem.substituicoes, falha ? 0 : 2);
         EXPECT_EQ(erros.texto().empty(), !falha);
+    }
+}
+
+// Batches that each leave the journal long: a rewrite comes at the first,
+// then once every lotes_por_reescrita batches; with no allowance (the test
+// build's), every other batch.
+TEST(Ritmo, UmaReescritaACadaTantosLotes) {
+    const struct {
+        std::uint64_t folga, lotes;
+    } casos[] = {{folga_do_diario, lotes_por_reescrita}, {0, 2}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE("allowance " + std::to_string(caso.folga));
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario", caso.folga));
+        ASSERT_TRUE(triagem.trata("insere 1 A"));
+        // More lines than four for the one patient plus the allowance.
+        const std::uint64_t por_lote = 4 + caso.folga + 1, lotes = 4 * caso.lotes;
+        std::vector<std::uint64_t> reescritos;  // the batches after which it was rewritten
+        for (std::uint64_t lote = 0; lote < lotes; lote++) {
+            for (std::uint64_t i = 0; i < por_lote; i++)
+                ASSERT_TRUE(
+                    triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A", false, i + 1 < por_lote));
+            if (static_cast<std::size_t>(armazem.substituicoes) > reescritos.size())
+                reescritos.push_back(lote);
+        }
+        const std::vector<std::uint64_t> esperados{0, caso.lotes, 2 * caso.lotes, 3 * caso.lotes};
+        EXPECT_EQ(reescritos, esperados);
     }
 }
 
