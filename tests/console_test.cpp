@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "corte.h"
+#include "insercoes.h"
 #include "roteiro.h"
 #include "sorteio.h"
 #include "triagem.h"
@@ -576,6 +577,21 @@ TEST(Console, SemDiarioNadaFicaRetido) {
     EXPECT_EQ(triagem.em_espera(), 0u);
     EXPECT_EQ(saida.texto(), "Prio: 1 \tNome: A\n");
     EXPECT_EQ(erros.texto(), "fila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n");
+}
+
+// A queue made through the module's functions may hold a name the
+// console's lines cannot give back: its inserts, replayed, would build
+// another array, so there is no short journal for it.
+TEST(Insercoes, NomeQueUmaLinhaNaoDevolve) {
+    for (const char *nome : {" Ana", "Ana ", "A\x01"}) {
+        SCOPED_TRACE(cita(nome));
+        std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila(cria_FilaPrio(),
+                                                                   &libera_FilaPrio);
+        ASSERT_NE(fila, nullptr);
+        ASSERT_EQ(insere_FilaPrio(fila.get(), "Bia", 3), 1);
+        ASSERT_EQ(insere_FilaPrio(fila.get(), nome, 5), 1);
+        EXPECT_EQ(diario_curto(fila.get()), "");
+    }
 }
 
 // A command is its whole word: one that only begins like one is unknown.
