@@ -689,7 +689,6 @@ class Diario(ComDiario):
                 self.assertEqual(sorted(os.listdir(self.pasta)),
                                  sorted(["diario", guardada, guardada + ".2"]))
 
-    @unittest.skipIf(WINDOWS, "POSIX hard links")
     def test_diario_com_dois_nomes(self):
         """A journal with a second name (a hard link) is refused at start: a
         console there would keep a queue of its own. One linked while the
@@ -709,12 +708,12 @@ class Diario(ComDiario):
         try:
             primeiro.stdin.write(b"tamanho\n")
             primeiro.stdin.flush()
-            self.assertEqual(primeiro.stdout.readline(), b"2 of 100\n")
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"2 of 100\n")
             os.link(self.caminho, outro)
             # Past 4 lines per patient plus 64: a rewrite is due.
             primeiro.stdin.write(b"altera 4 Bia\naltera 3 Bia\n" * 40 + b"tamanho\n")
             primeiro.stdin.flush()
-            self.assertEqual(primeiro.stdout.readline(), b"2 of 100\n")
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"2 of 100\n")
             self.assertTrue(os.path.samefile(self.caminho, outro))
             segundo = roda(["-d", "outro"], b"tamanho\n", cwd=self.pasta)
             self.assertEqual((segundo.stdout, segundo.returncode), (b"", 2))
