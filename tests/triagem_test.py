@@ -758,6 +758,15 @@ class Diario(ComDiario):
         self.assertEqual(self.conteudo(), b"insere 1 Ana\n")
         self.assertNotIn("system.posix_acl_access", os.listxattr(self.caminho))
         self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o600)
+        # A journal with a list of its own, in that folder: its own stays.
+        outra = lista_.replace(struct.pack("<HHI", 0x02, 6, 2102), struct.pack("<HHI", 0x02, 4, 2103))
+        os.setxattr(self.pasta, "system.posix_acl_default", outra)
+        self.escreve(LONGO)
+        os.setxattr(self.caminho, "system.posix_acl_access", lista_)
+        feito = self.roda(b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(self.conteudo(), b"insere 1 Ana\n")
+        self.assertEqual(os.getxattr(self.caminho, "system.posix_acl_access"), lista_)
 
     @unittest.skipIf(WINDOWS, "a path of 260 characters at most")
     def test_nome_longo_reescrito(self):
@@ -1965,6 +1974,56 @@ class Sistema(ComDiario):
             f"not: kept as '{sobra}.not-in-journal'"])
         self.assertEqual(sorted(os.listdir(self.pasta)),
                          ["diario", os.path.basename(sobra) + ".not-in-journal"])
+
+    def test_lista_de_acesso_que_nao_se_da(self):
+        """A new file that cannot be given the journal's access control list
+        is not put in its place: the journal is kept as it is."""
+        nenhum = 0xFFFFFFFF
+        lista_ = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in (
+            (0x01, 6, nenhum), (0x02, 6, 2102), (0x04, 0, nenhum), (0x10, 6, nenhum),
+            (0x20, 0, nenhum)))
+        self.escreve(LONGO)
+        try:
+            os.setxattr(self.caminho, "system.posix_acl_access", lista_)
+        except OSError as erro:
+            self.skipTest(f"no access control lists here: {erro.strerror}")
+        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=fsetxattr:error=EPERM"])
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(feito.stderr.decode().splitlines()[-1],
+                         f"fila_triagem: journal '{self.caminho}': cannot rewrite it shorter: a new "
+                         "file cannot be given its access control list or security label; it is "
+                         "kept as it is")
+        self.assertEqual(self.conteudo(), LONGO)
+        self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_sobra_que_nao_se_renomeia(self):
+        """A leftover that may hold changes is renamed without replacing:
+        where the system cannot do that in one call, by a second name made
+        and the first removed; where it cannot be renamed at all, it is
+        left as it is, and the line says why."""
+        sobra = os.path.join(self.pasta, prefixo_de_sobra("diario") + "a1b2c3")
+        # (name, the error injected into the rename, where the leftover ends)
+        casos = [("sem_renameat2", "EINVAL", sobra + ".not-in-journal"),
+                 ("recusado", "EACCES", sobra)]
+        for nome, erro, onde in casos:
+            with self.subTest(nome):
+                for arquivo in os.listdir(self.pasta):
+                    os.remove(os.path.join(self.pasta, arquivo))
+                self.escreve(BASE)
+                with open(sobra, "wb") as arquivo:
+                    arquivo.write(b"insere 1 Caio\n")
+                feito, _ = self.rastreia(b"tamanho\n", ["-e", f"inject=renameat2:error={erro}",
+                                                         "-P", sobra])
+                self.assertEqual((feito.stdout, feito.returncode), (b"2 of 100\n", 0))
+                linha = (f"fila_triagem: journal '{self.caminho}': '{sobra}' may hold changes the "
+                         "journal does not: ")
+                linha += (f"kept as '{onde}'" if onde != sobra else
+                          f"left as it is: {os.strerror(getattr(errno, erro))}")
+                self.assertEqual(feito.stderr.decode().splitlines()[1:], [linha])
+                self.assertEqual(sorted(os.listdir(self.pasta)),
+                                 sorted(["diario", os.path.basename(onde)]))
+                with open(onde, "rb") as arquivo:
+                    self.assertEqual(arquivo.read(), b"insere 1 Caio\n")
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting
