@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "comandos.h"
+#include "faz_linha.h"
 #include "gramatica.h"
 #include "insercoes.h"
 #include "linhas.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comandos.h"
+#include "faz_linha.h"
 #include "gramatica.h"
 #include "linhas.h"
 
@@ -74,7 +75,7 @@ private:
 std::string diario_curto(const FilaPrio *fp) {
     const std::vector<Paciente> arranjo = arranjo_de(fp);
     Pedido insere;
-    insere.comando = procura_comando("insere");
+    insere.forma = procura_comando("insere");
     std::string texto;
     for (const Paciente &p : ordem_de_insercao(arranjo)) {
         insere.prioridade = p.prioridade;

@@ -16,6 +16,7 @@
 #include "armazem.h"
 #include "comandos.h"
 #include "diario.h"
+#include "faz_linha.h"
 #include "gramatica.h"
 #include "linhas.h"
 #include "lote.h"
