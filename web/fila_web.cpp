@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "armazem.h"
 #include "demonstracao.h"
@@ -72,7 +74,8 @@ public:
     int sincroniza() override { return 0; }
     int corta(std::uint64_t) override { return 0; }
     int confere_nome() override { return 0; }
-    int substitui(std::string_view) override { return EROFS; }
+    std::vector<Sobra> sobras(const std::function<bool(const Leitura &)> &) override { return {}; }
+    int substitui(std::string_view, std::string &) override { return EROFS; }
     int sincroniza_pasta() override { return 0; }
 
 private:
