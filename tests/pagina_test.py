@@ -18,6 +18,7 @@ save the documentation's screenshots in, if set).
 import base64
 import hashlib
 import json
+import math
 import os
 import random
 import re
@@ -2560,10 +2561,11 @@ LE_MUDANCA = """fila.comando(arguments[0]);
 CUSTO = re.compile(r"The (insertion|removal|alteration) that led here, at n = (\d+): (\d+) comparisons?"
                    r"(?: \(([^)]*)\))?, (\d+) moves?; (.*)$")
 
-GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].map(g => {
-        const m = g.transform.baseVal.consolidate().matrix;
-        return [Number(g.dataset.estado), Number(g.dataset.n), Number(g.dataset.comparacoes),
-                g.getAttribute('class').split(' ')[1], m.e, m.f, g.querySelector('.atual') !== null]; });
+GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].flatMap(g => {
+        const m = g.transform.baseVal.consolidate().matrix, anel = g.querySelector('.atual');
+        return g.dataset.estados.split(' ').map(Number).map(e => [e, Number(g.dataset.n),
+          Number(g.dataset.comparacoes), g.getAttribute('class').split(' ')[1], m.e, m.f,
+          anel !== null && Number(anel.dataset.estado) === e]); }).sort((a, b) => a[0] - b[0]);
     return {
       pontos,
       n: [...document.querySelectorAll('#grafico text[data-n]')].map(t =>
@@ -3698,6 +3700,247 @@ class Cenario(Base):
         enderecos = [m["params"]["request"]["url"] for m in pedidos if m["method"] == "Network.requestWillBeSent"]
         self.assertTrue(enderecos)
         self.assertEqual([e for e in enderecos if not e.startswith(("file://" + PAGINA, "data:", "blob:"))], [])
+
+
+# The chart as drawn, in CSS pixels from its top left corner: its size,
+# the axes and gridlines, the labels of each axis and their titles, the
+# bounds' names, each mark (the states it stands for, its shape and its
+# box, its ring) and the count written beside a mark of several changes.
+DESENHO_DO_GRAFICO = """const svg = document.getElementById('grafico'), o = svg.getBoundingClientRect();
+    const caixa = (e) => { const r = e.getBoundingClientRect();
+                           return [r.left - o.left, r.top - o.top, r.right - o.left, r.bottom - o.top]; };
+    const linha = (l) => ['x1', 'y1', 'x2', 'y2'].map(a => Number(l.getAttribute(a)));
+    const textos = (s) => [...svg.querySelectorAll(s)].map(t => [t.textContent, ...caixa(t)]);
+    return {
+      tamanho: [o.width, o.height, document.getElementById('caixa-grafico').clientWidth],
+      corpo: parseFloat(getComputedStyle(document.body).fontSize),
+      eixos: [...svg.querySelectorAll('line.eixo')].map(linha),
+      grade: [...svg.querySelectorAll('line.marca')].map(l => [Number(l.dataset.c), ...linha(l)]),
+      rotulosN: [...svg.querySelectorAll('text[data-n]')].map(t => [Number(t.dataset.n), ...caixa(t)]),
+      rotulosC: [...svg.querySelectorAll('text[data-c]')].map(t => [Number(t.dataset.c), ...caixa(t)]),
+      titulos: textos('text.titulo'),
+      nomes: textos('text.nome-limite'),
+      quantas: textos('text.quantas'),
+      ultimaCamada: svg.lastElementChild.getAttribute('class'),
+      marcas: [...svg.querySelectorAll('g.ponto')].map(g => {
+        const m = g.transform.baseVal.consolidate().matrix, forma = g.firstElementChild,
+              anel = g.querySelector('.atual'), f = forma.transform.baseVal.consolidate();
+        return { estados: g.dataset.estados.split(' ').map(Number), tipo: g.getAttribute('class').split(' ')[1],
+                 n: Number(g.dataset.n), c: Number(g.dataset.comparacoes), x: m.e, y: m.f,
+                 forma: forma.tagName, r: Number(forma.getAttribute('r')),
+                 deslocada: f ? [f.matrix.e, f.matrix.f] : [0, 0],
+                 pontos: (forma.getAttribute('points') || '').split(' ').filter(Boolean).map(p => p.split(',').map(Number)),
+                 caixa: caixa(forma),
+                 anel: anel && [Number(anel.getAttribute('r')), Number(anel.getAttribute('cx') || 0),
+                                Number(anel.getAttribute('cy') || 0)] };
+      }),
+    }"""
+
+
+def sobrepoem(a, b, folga=0.5):
+    """Whether two boxes [left, top, right, bottom] overlap by more than folga."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > folga and min(a[3], b[3]) - max(a[1], b[1]) > folga
+
+
+def limite_do_grafico():
+    """The number of changes the chart holds, as the page's documentation
+    promises it."""
+    return int(re.search(r"the latest (\d+) \(a history of thousands", do_projeto("docs", "pagina.md")).group(1))
+
+
+class DesenhoDoCusto(Base):
+    """The cost chart checked against what it must show: its axes square
+    and from 0, its labels beside what they name, every mark inside the
+    plot and shaped as the legend names it, a ring round the state shown
+    and no larger than it needs; no mark hidden under another with its
+    count unseen, and no mark over a bound's name."""
+
+    def desenho(self):
+        self.quadro()
+        return self.js(DESENHO_DO_GRAFICO)
+
+    def confere_desenho(self, d, maior_n):
+        corpo = d["corpo"]
+        largura, altura, caixa = d["tamanho"]
+        self.assertAlmostEqual(largura, min(caixa, 48 * corpo), delta=1)
+        # The axes: across at c = 0 from n = 0 to the end, up at n = 0 from c = 0 to the top.
+        grade = {c: (x1, y1, x2, y2) for c, x1, y1, x2, y2 in d["grade"]}
+        n_em = {n: (esq + dir_) / 2 for n, esq, _, dir_, _ in d["rotulosN"]}
+        c_max = max(grade)
+        ns = sorted(n_em)
+        fim = ns[-1]
+        esperado_fim = min(100, max(4, 1 << (maior_n - 1).bit_length()))
+        self.assertEqual((ns[0], fim), (0, esperado_fim))
+        x0, y0, x_fim, y0_ = grade[0]
+        self.assertEqual(y0, y0_)
+        topo = grade[c_max][1]
+        [horizontal, vertical] = sorted(d["eixos"], key=lambda e: e[0] == e[2])
+        self.assertEqual(horizontal, [x0, y0, x_fim, y0])
+        self.assertEqual(vertical, [x0, y0, x0, topo])
+        self.assertLess(topo, y0)
+        self.assertTrue(0 <= x0 < x_fim <= largura and 0 < topo < y0 <= altura)
+        # Gridlines evenly spaced from 0 up, each level of a small chart its own.
+        cs = sorted(grade)
+        passo = cs[1] - cs[0]
+        self.assertEqual(cs, list(range(0, c_max + 1, passo)))
+        if c_max <= 8:
+            self.assertEqual(passo, 1)
+        for c in cs:
+            self.assertEqual(grade[c][0], x0)
+            self.assertEqual(grade[c][2], x_fim)
+            self.assertAlmostEqual(grade[c][1], y0 - c / c_max * (y0 - topo), places=3)
+        x = lambda n: x0 + n / fim * (x_fim - x0)
+        # Each count's label left of the upright axis, centred on its gridline.
+        self.assertEqual(sorted(c for c, *_ in d["rotulosC"]), cs)
+        for c, esq, cima, dir_, baixo in d["rotulosC"]:
+            with self.subTest(rotulo_c=c):
+                self.assertGreaterEqual(esq, 0)
+                self.assertLess(dir_, x0 - 2)
+                self.assertAlmostEqual((cima + baixo) / 2, grade[c][1], delta=0.25 * corpo)
+        # Each n's label under the axis, centred on its n.
+        for n, esq, cima, dir_, baixo in d["rotulosN"]:
+            with self.subTest(rotulo_n=n):
+                self.assertAlmostEqual((esq + dir_) / 2, x(n), delta=0.5)
+                self.assertGreater(cima, y0 + 2)
+                self.assertLessEqual(baixo, altura)
+        # The titles: the axis across centred under its labels, the count's
+        # above the plot, at the left.
+        titulos = {t: caixa_ for t, *caixa_ in d["titulos"]}
+        n_titulo, c_titulo = titulos["n, the entries after the change"], titulos["comparisons"]
+        self.assertAlmostEqual((n_titulo[0] + n_titulo[2]) / 2, (x0 + x_fim) / 2, delta=0.5)
+        self.assertGreater(n_titulo[1], max(b for *_, b in d["rotulosN"]) - 1)
+        self.assertLessEqual(n_titulo[3], altura + 0.5)
+        self.assertLessEqual(c_titulo[3], topo)
+        self.assertLess(c_titulo[0], x0)
+        # Every mark inside the plot, at its n and count, shaped as the legend
+        # names its kind; the ring round the state shown, centred on it.
+        [r] = {m["r"] for m in d["marcas"] if m["forma"] == "circle"} or {0.4 * corpo}
+        for m in d["marcas"]:
+            with self.subTest(marca=m["estados"]):
+                self.assertAlmostEqual(m["x"], x(m["n"]), places=3)
+                self.assertAlmostEqual(m["y"], y0 - m["c"] / c_max * (y0 - topo), places=3)
+                esq, cima, dir_, baixo = m["caixa"]
+                self.assertTrue(x0 - r - 1 <= esq and dir_ <= x_fim + 2 * r + 1 and topo - 2 * r <= cima and
+                                baixo <= y0 + 2 * r, m)
+                self.confere_forma(m, r)
+                if m["anel"]:
+                    raio, cx, cy = m["anel"]
+                    self.assertAlmostEqual(cx, m["deslocada"][0], places=3)
+                    self.assertAlmostEqual(cy, m["deslocada"][1], places=3)
+                    alcance = max(math.hypot(esq + dir_ - 2 * m["x"], baixo + cima - 2 * m["y"]) / 2,
+                                  (dir_ - esq) / 2, (baixo - cima) / 2)
+                    self.assertGreaterEqual(raio, alcance)
+                    self.assertLessEqual(raio, 2 * r + 1e-6)
+
+    def confere_forma(self, m, r):
+        """A circle of the chart's r; a triangle with its point up, level,
+        its sides alike; a diamond: a square on its corner. Each as large
+        as the circle, give or take a quarter, and centred on its place."""
+        if m["tipo"] == "insercao":
+            self.assertEqual((m["forma"], m["r"]), ("circle", r))
+            return
+        pontos = m["pontos"]
+        lados = [math.dist(a, b) for a, b in zip(pontos, pontos[1:] + pontos[:1])]
+        centro = [sum(p[i] for p in pontos) / len(pontos) for i in (0, 1)]
+        self.assertEqual(m["forma"], "polygon")
+        self.assertLess(math.hypot(*centro), 0.25 * r, m)
+        self.assertLess(max(lados) / min(lados), 1.1, m)
+        if m["tipo"] == "remocao":
+            self.assertEqual(len(pontos), 3, m)
+            ponta, a, b = pontos
+            self.assertAlmostEqual(ponta[0], 0, places=6)
+            self.assertAlmostEqual(a[1], b[1], places=6)
+            self.assertAlmostEqual(a[0], -b[0], places=6)
+            self.assertLess(ponta[1], a[1])
+            alcance = max(math.hypot(*p) for p in pontos)
+        else:
+            self.assertEqual(len(pontos), 4, m)
+            diagonais = [math.dist(pontos[0], pontos[2]), math.dist(pontos[1], pontos[3])]
+            self.assertAlmostEqual(diagonais[0], diagonais[1], places=6)
+            self.assertAlmostEqual(abs(pontos[0][0] - pontos[2][0]) + abs(pontos[1][1] - pontos[3][1]), 0, places=6)
+            alcance = diagonais[0] / 2
+        self.assertTrue(0.75 * r <= alcance <= 1.6 * r, (m, r))
+
+    def test_o_desenho_diz_o_que_a_legenda_diz(self):
+        """Small charts and full ones, on a wide screen and a phone at
+        200 %: checked against what they must show."""
+        casos = [
+            # (name, lines, the largest n, screen)
+            ("n up to 3", ["insere 1 A", "insere 2 B", "insere 3 C"], 3, None),
+            ("n up to 4, a power of two", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], 4, None),
+            ("n up to 8", [f"insere {i} P{i}" for i in range(8)] + ["retira", "altera 9 P1"], 8, None),
+            ("n up to 64, every kind", [f"insere {i % 7} P{i}" for i in range(64)] +
+             ["retira", "altera 0 P3", "altera 9 P40", "remove P20"], 64, None),
+            ("n up to 100", [f"insere {(i * 37) % 11} P{i}" for i in range(100)] + ["retira", "altera 3 P50"],
+             100, None),
+            ("on a phone at 200 %", [f"insere {i % 5} P{i}" for i in range(20)] + ["retira", "altera 9 P3"], 20,
+             (375, 812, 2)),
+        ]
+        for nome, linhas, maior_n, tela_ in casos:
+            with self.subTest(nome):
+                self.setUp()
+                if tela_:
+                    tela(*tela_)
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                self.confere_desenho(self.desenho(), maior_n)
+                tela_normal()
+
+    def test_o_grafico_guarda_o_que_a_documentacao_promete(self):
+        limite = limite_do_grafico()
+        self.assertEqual(self.texto("custo-limite"), str(limite))
+        self.js("for (let i = 0; i < arguments[0]; i++) fila.comando(i % 2 ? 'retira' : 'insere ' + i % 9 + ' A');",
+                limite + 11)
+        estados = sorted(e for m in self.desenho()["marcas"] for e in m["estados"])
+        self.assertEqual(estados, list(range(12, limite + 12)))
+
+    def test_nenhuma_marca_escondida_nem_sobre_o_nome_de_uma_linha(self):
+        """Random sessions: no two marks in one place, each mark of several
+        changes says how many, over every mark; no mark and no count over
+        a bound's name."""
+        for semente in range(8):
+            with self.subTest(semente=semente):
+                self.setUp()
+                sorte = random.Random(semente)
+                linhas = [f"insere {sorte.randint(0, 9)} P{i}" for i in range(sorte.randint(20, 90))]
+                linhas += linhas_ao_acaso(semente, sorte.randint(30, 120))
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                d = self.desenho()
+                marcas = d["marcas"]
+                atual = int(self.texto("estado").split()[1])
+                por_estado = sorted(e for m in marcas for e in m["estados"])
+                self.assertEqual(len(por_estado), len(set(por_estado)))
+                self.assertEqual(por_estado[-1], atual)
+                self.assertEqual([bool(m["anel"]) for m in marcas], [atual in m["estados"] for m in marcas])
+                # No mark more than three quarters under another.
+                def coberta(a, b):
+                    largura_ = min(a[2], b[2]) - max(a[0], b[0])
+                    altura_ = min(a[3], b[3]) - max(a[1], b[1])
+                    return largura_ > 0 and altura_ > 0 and largura_ * altura_ > 0.75 * (a[2] - a[0]) * (a[3] - a[1])
+                juntas = [(a["estados"], b["estados"]) for a in marcas for b in marcas
+                          if a is not b and coberta(a["caixa"], b["caixa"])]
+                self.assertEqual(juntas, [])
+                centros = [((m["caixa"][0] + m["caixa"][2]) / 2, (m["caixa"][1] + m["caixa"][3]) / 2) for m in marcas]
+                # Each mark of several changes has its count beside it.
+                quantas = [q for q in d["quantas"]]
+                for m, centro in zip(marcas, centros):
+                    if len(m["estados"]) > 1:
+                        perto = [q for q in quantas if q[0] == str(len(m["estados"])) and
+                                 abs((q[1] + q[3]) / 2 - centro[0]) < 2 * d["corpo"] and
+                                 abs((q[2] + q[4]) / 2 - centro[1]) < d["corpo"]]
+                        self.assertTrue(perto, m)
+                self.assertEqual(len(quantas), sum(len(m["estados"]) > 1 for m in marcas))
+                # The counts are drawn over the marks, inside the chart.
+                if quantas:
+                    self.assertEqual(d["ultimaCamada"], "quantas")
+                for q in quantas:
+                    self.assertTrue(0 <= q[1] and q[3] <= d["tamanho"][0] + 0.5, q)
+                # No mark and no count over a bound's name, nor one name over the other.
+                nomes = [n[1:] for n in d["nomes"]]
+                self.assertEqual(len(nomes), 2)
+                self.assertFalse(sobrepoem(*nomes))
+                cobertos = [(m["estados"], n) for m in marcas for n in nomes if sobrepoem(m["caixa"], n)]
+                cobertos += [(q[0], n) for q in quantas for n in nomes if sobrepoem(q[1:], n)]
+                self.assertEqual(cobertos, [])
 
 if __name__ == "__main__":
     unittest.main()
