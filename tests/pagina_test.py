@@ -2344,17 +2344,19 @@ class FonteAoLado(Base):
             antes = -1
             while True:
                 self.quadro()
-                f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
+                f, rolagem, maximo, desvio, ultima = self.js("""const caixa = document.getElementById('fonte-codigo'),
                       c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
                     return [acesas.filter(e => { const r = e.getBoundingClientRect();
                               return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
                             caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
-                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
+                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3,
+                            acesas[acesas.length - 1].getBoundingClientRect().bottom - c.bottom]""")
                 fora += f
                 # Where the box scrolled to them, the first lit line is a
-                # third of the way down it.
+                # third of the way down it, or higher with the last one at
+                # the box's foot.
                 if rolagem != antes and 0 < rolagem < maximo:
-                    rolagens.append(round(desvio))
+                    rolagens.append(round(desvio) if desvio > -2 or abs(ultima) > 2 else 0)
                 antes = rolagem
                 if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
                     break
@@ -3941,6 +3943,131 @@ class DesenhoDoCusto(Base):
                 cobertos = [(m["estados"], n) for m in marcas for n in nomes if sobrepoem(m["caixa"], n)]
                 cobertos += [(q[0], n) for q in quantas for n in nomes if sobrepoem(q[1:], n)]
                 self.assertEqual(cobertos, [])
+
+
+# The source's box and what it shows of the lit lines: for each lit line,
+# its number, whether it is in the box's view, and the notes above and
+# below the box.
+LUZ_NA_CAIXA = """const caixa = document.getElementById('fonte-codigo'), c = caixa.getBoundingClientRect();
+    const dentro = (r) => r.top >= c.top - 1 && r.bottom <= c.bottom + 1;
+    const nota = (id) => { const e = document.getElementById(id);
+                           return e ? [e.textContent, e.checkVisibility() && e.scrollWidth <= e.clientWidth + 1] : ['', false]; };
+    return [[...caixa.querySelectorAll('.linha-fonte.acesa')].map(e =>
+              [Number(e.dataset.linha), dentro(e.getBoundingClientRect())]),
+            nota('fonte-acima'), nota('fonte-abaixo'), caixa.scrollTop]"""
+
+
+class FonteAVista(Base):
+    """The source's box keeps what is lit in view, or says where the rest
+    is; it is read from the back of a room and wraps only between words."""
+
+    # Ana over Bo, whose children are both 1: Bo altered to 4 stays where
+    # it is, after four comparisons in three functions.
+    SEM_MOVIMENTO = ["insere 9 Ana", "insere 5 Bo", "insere 5 Cy", "insere 1 Di", "insere 1 Ed"]
+
+    def confere_a_luz(self, dito):
+        """Every lit line in the box's view, or named by the note on the side
+        it lies, which is shown whole; no note names a line in view."""
+        luzes, acima, abaixo, _ = self.js(LUZ_NA_CAIXA)
+        self.assertNotEqual(luzes, [], dito)
+        numeros = lambda nota: [int(n) for n in re.findall(r"\d+", nota[0])]
+        linhas = [n for n, _ in luzes]
+        fora = [n for n, vista in luzes if not vista]
+        self.assertEqual(sorted(numeros(acima) + numeros(abaixo)), sorted(fora), (dito, luzes, acima, abaixo))
+        for nota, lado in [(acima, "above"), (abaixo, "below")]:
+            if numeros(nota):
+                self.assertTrue(nota[1], (dito, nota))
+                self.assertIn(lado, nota[0])
+                # Each named line is on that side of the view.
+                for n in numeros(nota):
+                    self.assertEqual(n in linhas, True)
+        return luzes
+
+    def test_cada_linha_acesa_a_vista_ou_dita(self):
+        """A change with no move lights four lines in three functions: each
+        is in the box's view, or the box says where it is, also once the
+        box is scrolled by hand to either end."""
+        for largura, altura in [(1280, 600), (1280, 960), (1920, 1080)]:
+            with self.subTest(tela=f"{largura}x{altura}"):
+                tela(largura, altura)
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", self.SEM_MOVIMENTO)
+                self.js("document.getElementById('fonte').scrollIntoView()")
+                self.digita("altera 4 Bo")
+                self.quadro()
+                luzes = self.confere_a_luz("as shown")
+                self.assertEqual(len(luzes), 4)
+                for fim_ in ("0", "caixa.scrollHeight"):
+                    self.js(f"const caixa = document.getElementById('fonte-codigo'); caixa.scrollTop = {fim_};")
+                    self.quadro()
+                    self.confere_a_luz(f"scrolled to {fim_}")
+                # Nothing lit, nothing said.
+                self.digita("lista")
+                self.quadro()
+                _, acima, abaixo, _ = self.js(LUZ_NA_CAIXA)
+                self.assertEqual((acima[0], abaixo[0]), ("", ""))
+                tela_normal()
+
+    def test_a_caixa_so_rola_para_mostrar_a_luz(self):
+        """A step whose lit lines are in view leaves the box where it is."""
+        tela(1280, 800)
+        self.setUp()
+        self.js("for (let i = 0; i < 31; i++) fila.comando('insere ' + i + ' P' + i)")
+        self.js("document.getElementById('fonte').scrollIntoView()")
+        self.digita("insere 99 Zu")
+        self.quadro()
+        luzes, _, _, _ = self.js(LUZ_NA_CAIXA)
+        self.assertTrue(luzes and all(v for _, v in luzes), luzes)
+        # The box moved by hand half way down, the lit lines still in view.
+        self.js("""const caixa = document.getElementById('fonte-codigo');
+            caixa.scrollTop = Math.floor((caixa.scrollHeight - caixa.clientHeight) / 2)""")
+        self.quadro()
+        antes = self.js(LUZ_NA_CAIXA)
+        self.assertGreater(antes[3], 10)
+        self.assertTrue(all(v for _, v in antes[0]), antes)
+        vistos = []
+        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+            clica("passo")
+            self.quadro()
+            vistos.append(self.js(LUZ_NA_CAIXA)[3])
+        self.assertGreater(len(vistos), 2)
+        self.assertEqual(vistos, [antes[3]] * len(vistos))
+        tela_normal()
+
+    def test_o_codigo_legivel_de_longe_e_partido_entre_palavras(self):
+        """The code no smaller than the body's text; on a phone at 200 %, no
+        word of it split across two lines."""
+        tela(1920, 1080)
+        self.setUp()
+        enche(12)
+        self.digita("retira")
+        tamanhos = self.js("""return [parseFloat(getComputedStyle(document.body).fontSize),
+            Math.min(...[...document.querySelectorAll('#fonte-codigo code, #fonte-codigo .numero')].map(e =>
+              parseFloat(getComputedStyle(e).fontSize)))]""")
+        self.assertGreaterEqual(tamanhos[1], tamanhos[0])
+        tela(375, 812, 2)
+        self.setUp()
+        enche(12)
+        self.digita("retira")
+        self.js("document.querySelector('#fonte summary').click()")
+        self.quadro()
+        partidas = self.js("""const partidas = [];
+            for (const code of document.querySelectorAll('#fonte-codigo code')) {
+              const texto = code.firstChild;
+              if (!texto) continue;
+              for (const m of texto.data.matchAll(/\\w+/g)) {
+                const r = document.createRange();
+                r.setStart(texto, m.index);
+                r.setEnd(texto, m.index + m[0].length);
+                const linhas = new Set([...r.getClientRects()].filter(q => q.width > 0).map(q => Math.round(q.top)));
+                if (linhas.size > 1) partidas.push(m[0]);
+              }
+            }
+            return partidas""")
+        self.assertEqual(partidas, [])
+        self.assertEqual(self.js("return document.documentElement.scrollWidth - document.documentElement.clientWidth"),
+                         0)
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()
