@@ -4069,5 +4069,55 @@ class FonteAVista(Base):
                          0)
         tela_normal()
 
+
+# A command run, and then each of its states stepped through: the lines
+# of the comparisons the module evaluated, the reports it made, the count
+# of comparisons shown, and the lines lit at each state.
+CADA_COMPARACAO = """const p = fila.pagina, feitos = [];
+    for (const linha of arguments[0]) {
+      const antes = p.atual;
+      p.comando(linha);
+      if (p.atual === antes) continue;
+      const comparadas = fila.comparacoes(), relatos = fila.relatos();
+      const acesas = [];
+      for (let e = 0; e < Math.max(1, p.passos.length); e++) {
+        if (e > 0) document.getElementById('passo').click();
+        acesas.push([...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].map(l => Number(l.dataset.linha)));
+      }
+      feitos.push([linha, comparadas, relatos, document.getElementById('custo-mudanca').textContent, acesas]);
+    }
+    return feitos"""
+
+
+class ContaOQueOCodigoFaz(Base):
+    """Every comparison the module evaluates is one the page counts and
+    lights, once: the page's build has the module tell each comparison
+    as it evaluates it, apart from its reports."""
+
+    def test_cada_comparacao_contada_e_acesa_uma_vez(self):
+        vistos = set()
+        for semente in (30, 31):
+            with self.subTest(semente=semente):
+                self.setUp()
+                linhas = [f"insere {i % 7} P{i % 9}" for i in range(12)] + linhas_ao_acaso(semente, 160)
+                for linha, comparadas, relatos, texto, acesas in self.js(CADA_COMPARACAO, linhas):
+                    m = CUSTO.match(texto)
+                    contada = int(m.group(3)) if m else 0
+                    self.assertEqual(contada, len(comparadas), (linha, comparadas, relatos, texto))
+                    # The comparisons' lines are the lines of the reports
+                    # that are not starts, one each; the lines lit over the
+                    # change's states, those and the starts'.
+                    comparacoes = sorted(r[5] for r in relatos if r[0] not in INICIOS)
+                    self.assertEqual(comparacoes, sorted(comparadas), (linha, relatos))
+                    if len(acesas) > 1 or any(acesas):
+                        self.assertEqual(sorted(set(n for a in acesas for n in a)),
+                                         sorted(set(r[5] for r in relatos)), (linha, relatos, acesas))
+                    for n in comparadas:
+                        vistos.add(funcao_da_linha(n))
+                        if funcao_da_linha(n) == "recolocaElemento" and TIPO["sobe"] in [r[0] for r in relatos]:
+                            vistos.add("an altered entry's rise")
+        self.assertLessEqual({"promoverElemento", "recolocaElemento", "desceUmNivel", "an altered entry's rise"},
+                             vistos)
+
 if __name__ == "__main__":
     unittest.main()

@@ -43,6 +43,10 @@ struct Console {
     bool saiu = false;
     Passo passos[maximo_de_passos];
     int total_passos = 0;
+    // The lines of the comparisons the module evaluated, for the browser
+    // test to hold against the reports.
+    int comparacoes[maximo_de_passos];
+    int total_comparacoes = 0;
     explicit Console(std::uint64_t numero) : triagem(saida.get(), erros.get(), numero) {}
 };
 
@@ -98,6 +102,13 @@ void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int 
     console->total_passos++;
 }
 
+void filaprio_comparacao(const FilaPrio *fp, int linha) {
+    if (console == nullptr || fp != console->triagem.fila()) return;
+    if (console->total_comparacoes < maximo_de_passos)
+        console->comparacoes[console->total_comparacoes] = linha;
+    console->total_comparacoes++;
+}
+
 // A new console on an empty queue, its first line numbered numero; 0 when
 // the queue cannot be created.
 EMSCRIPTEN_KEEPALIVE int pagina_recomeca(double numero) {
@@ -112,6 +123,7 @@ EMSCRIPTEN_KEEPALIVE int pagina_recomeca(double numero) {
 EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     int estado = console->triagem.estado();
     console->total_passos = 0;
+    console->total_comparacoes = 0;
     console->saiu = false;
     if (n > 0) {
         std::string copia(bytes, static_cast<std::size_t>(n));
@@ -143,6 +155,9 @@ EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
 // means that some were not kept.
 EMSCRIPTEN_KEEPALIVE const Passo *pagina_passos() { return console->passos; }
 EMSCRIPTEN_KEEPALIVE int pagina_total_passos() { return console->total_passos; }
+// The lines of the comparisons of the last run, for the browser test.
+EMSCRIPTEN_KEEPALIVE const int *pagina_comparacoes() { return console->comparacoes; }
+EMSCRIPTEN_KEEPALIVE int pagina_total_comparacoes() { return console->total_comparacoes; }
 
 // The queue as the short journal of inserts that rebuilds its array
 // exactly, for the page to rebuild a state from without replaying every
