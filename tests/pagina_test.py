@@ -4119,5 +4119,62 @@ class ContaOQueOCodigoFaz(Base):
         self.assertLessEqual({"promoverElemento", "recolocaElemento", "desceUmNivel", "an altered entry's rise"},
                              vistos)
 
+
+# A class's names of twelve characters and priorities of nine digits.
+NOMES_DE_12 = ["Ana Carolina", "Maria Helena", "João Gabriel", "Pedro Miguel", "Luiz Eduardo", "Rafael Souza",
+               "Bruna Santos", "Lucas Mendes", "Júlia Moraes", "Tiago Campos"]
+ARVORE_INTEIRA = """const c = document.getElementById('caixa-arvore');
+    return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+            document.getElementById('visao').getBoundingClientRect().width,
+            [...document.querySelectorAll('#arvore g.no')].filter(g =>
+              g.querySelector('text.nome').textContent !== g.dataset.nome).map(g => g.dataset.nome)]"""
+
+
+class TamanhosELimites(Base):
+    """A class's tree whole on a projector, and the array's heading
+    counting patients."""
+
+    def test_31_nomes_de_12_letras_inteiros_num_projetor(self):
+        """31 entries with names of 12 characters and priorities of nine
+        digits: whole at 1920x1080, every name whole, no overview; the
+        same after a 32nd entry, which needs the overview, is taken out
+        again; on a smaller screen, the overview."""
+        tela(1920, 1080)
+        self.setUp()
+        self.js("""for (let i = 0; i < 31; i++)
+            fila.comando('insere ' + (100000000 + (i * 7919) % 900000000) + ' ' + arguments[0][i % 10]);""", NOMES_DE_12)
+        self.quadro()
+        self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        self.digita("insere 999999999 Zacarias Figueiredo")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        self.digita("retira")
+        self.quadro()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width === 0"))
+        self.quadro()
+        self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        tela(1024, 768)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        tela_normal()
+
+    def test_o_titulo_do_array_conta_os_pacientes(self):
+        capacidade = int(re.search(r"#define CAPACIDADE_FILA (\d+)", do_projeto("include", "FilaPrioridadeHeap.h"))
+                         .group(1))
+        for linhas, esperado in [([], f"The array: no patient in its {capacidade} places"),
+                                 (["insere 5 Ana"], f"The array: 1 patient in its {capacidade} places"),
+                                 ([f"insere {i} P{i}" for i in range(12)],
+                                  f"The array: 12 patients in its {capacidade} places"),
+                                 ([f"insere {i} P{i}" for i in range(12)] + ["retira"],
+                                  f"The array: 11 patients in its {capacidade} places")]:
+            with self.subTest(linhas=len(linhas)):
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                self.assertEqual(self.texto("titulo-array"), esperado)
+        # Back shows the state's own count.
+        clica("volta")
+        self.assertEqual(self.texto("titulo-array"), f"The array: 12 patients in its {capacidade} places")
+
 if __name__ == "__main__":
     unittest.main()
