@@ -3814,6 +3814,10 @@ class DesenhoDoCusto(Base):
         self.assertLessEqual(n_titulo[3], altura + 0.5)
         self.assertLessEqual(c_titulo[3], topo)
         self.assertLess(c_titulo[0], x0)
+        # The bounds' names in the key above the plot, inside the chart.
+        self.assertEqual(sorted(t for t, *_ in d["nomes"]), ["2⌊log₂ n⌋", "⌊log₂ n⌋"])
+        for _, esq, cima, dir_, baixo in d["nomes"]:
+            self.assertTrue(0 <= esq and dir_ <= largura + 0.5 and 0 <= cima and baixo <= topo, d["nomes"])
         # Every mark inside the plot, at its n and count, shaped as the legend
         # names its kind; the ring round the state shown, centred on it.
         [r] = {m["r"] for m in d["marcas"] if m["forma"] == "circle"} or {0.4 * corpo}
@@ -3845,8 +3849,8 @@ class DesenhoDoCusto(Base):
         lados = [math.dist(a, b) for a, b in zip(pontos, pontos[1:] + pontos[:1])]
         centro = [sum(p[i] for p in pontos) / len(pontos) for i in (0, 1)]
         self.assertEqual(m["forma"], "polygon")
-        self.assertLess(math.hypot(*centro), 0.25 * r, m)
-        self.assertLess(max(lados) / min(lados), 1.1, m)
+        self.assertLess(math.hypot(*centro), 0.05 * r, m)
+        self.assertLess(max(lados) / min(lados), 1.02, m)
         if m["tipo"] == "remocao":
             self.assertEqual(len(pontos), 3, m)
             ponta, a, b = pontos
@@ -3871,6 +3875,7 @@ class DesenhoDoCusto(Base):
             ("n up to 3", ["insere 1 A", "insere 2 B", "insere 3 C"], 3, None),
             ("n up to 4, a power of two", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], 4, None),
             ("n up to 8", [f"insere {i} P{i}" for i in range(8)] + ["retira", "altera 9 P1"], 8, None),
+            ("n up to 16, 8 comparisons up", [f"insere {i} P{i}" for i in range(16)] + ["retira"], 16, None),
             ("n up to 64, every kind", [f"insere {i % 7} P{i}" for i in range(64)] +
              ["retira", "altera 0 P3", "altera 9 P40", "remove P20"], 64, None),
             ("n up to 100", [f"insere {(i * 37) % 11} P{i}" for i in range(100)] + ["retira", "altera 3 P50"],
