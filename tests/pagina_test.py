@@ -1858,7 +1858,7 @@ class Turma(Base):
         the first's rest still runs: the second script then runs at once,
         unanimated, and the command after it."""
         self.relogio_falso()
-        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 250)
+        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 1000)
         self.cola("comando", "insere 4 D\ninsere 5 E")
         self.digita("tamanho")
         esperas = []
@@ -2989,7 +2989,7 @@ class Pratica(Base):
         self.assertEqual(self.texto("onde"), "move 3 of 3")
         self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
         self.quadro()
-        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 1)
+        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estados~=\"8\"]').length"), 1)
         self.assertTrue(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
         # Play after Skip goes through the move asked about: no question again.
         self.js(RELOGIO_FALSO)

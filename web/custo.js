@@ -90,11 +90,19 @@ function marca(tipo, r, pai_) {
   return elemento("polygon", { points: pontos.map((p) => p.join(",")).join(" ") }, pai_);
 }
 
-// Text widths in the chart's font, measured without laying the page out.
+// Text widths in the chart's fonts, measured on a canvas without laying
+// the page out; each kind of text's font is read once for a size of the
+// body text, as asking for a style at every drawing would have the page
+// worked out again.
 const reguaDoGrafico = document.createElement("canvas").getContext("2d");
-function largurasDoTexto(modelo, textos) {
-  const e = getComputedStyle(modelo);
-  reguaDoGrafico.font = `${e.fontWeight} ${e.fontSize} ${e.fontFamily}`;
+const fontesDoGrafico = new Map();
+function largurasDoTexto(modelo, textos, em) {
+  const chave = `${modelo.getAttribute("class")} ${em}`;
+  if (!fontesDoGrafico.has(chave)) {
+    const e = getComputedStyle(modelo);
+    fontesDoGrafico.set(chave, `${e.fontWeight} ${e.fontSize} ${e.fontFamily}`);
+  }
+  reguaDoGrafico.font = fontesDoGrafico.get(chave);
   return textos.map((t) => reguaDoGrafico.measureText(t).width);
 }
 
@@ -125,8 +133,8 @@ function desenhaGrafico(svg, pontos, largura, em) {
     return t;
   });
   const amostra = 1.6 * em, entre = 0.3 * em, separa = em;
-  const [larguraDoTitulo] = largurasDoTexto(rotuloC, [rotuloC.textContent]);
-  const itens = largurasDoTexto(nomes[0], chave.map(([, , nome]) => nome)).map((w) => amostra + entre + w);
+  const [larguraDoTitulo] = largurasDoTexto(rotuloC, [rotuloC.textContent], em);
+  const itens = largurasDoTexto(nomes[0], chave.map(([, , nome]) => nome), em).map((w) => amostra + entre + w);
   const todos = itens.reduce((t, w) => t + w, 0) + separa * (itens.length - 1);
   const filas = larguraDoTitulo + separa + todos <= largura ? [[0, 1]]
     : todos <= largura ? [[], [0, 1]] : [[], [0], [1]];
@@ -224,7 +232,7 @@ function desenhaGrafico(svg, pontos, largura, em) {
     for (const [qx, qy, texto] of quantas) {
       const t = elemento("text", { class: "quantas", y: qy + 0.35 * em }, camada);
       t.textContent = texto;
-      const [w] = largurasDoTexto(t, [texto]);
+      const [w] = largurasDoTexto(t, [texto], em);
       const direita_ = qx + 1.5 * r + w <= largura;
       t.setAttribute("x", direita_ ? qx + 1.5 * r : qx - 1.5 * r);
       t.setAttribute("text-anchor", direita_ ? "start" : "end");
@@ -241,7 +249,14 @@ class Custo {
     this.desenhado = null;
     guardaComASessao(pagina, "fila-custo", "custo");
     pagina.$("custo-limite").textContent = String(PONTOS_NO_GRAFICO);
-    new ResizeObserver(() => this.mostra()).observe(pagina.$("caixa-grafico"));
+    // The box's width and the body text's size, as each layout leaves
+    // them: read here, a drawing never has the page laid out to learn them.
+    this.medida = null;
+    new ResizeObserver(([entrada]) => {
+      this.medida = { largura: Math.floor(entrada.contentRect.width),
+                      em: parseFloat(getComputedStyle(entrada.target).fontSize) };
+      this.mostra();
+    }).observe(pagina.$("caixa-grafico"));
     pagina.$("custo-detalhes").addEventListener("toggle", () => { this.desenhado = null; this.mostra(); });
   }
 
@@ -288,13 +303,13 @@ class Custo {
     const p = this.pagina, $ = p.$;
     const oculto = p.pratica.pendente();
     const caixa = $("caixa-grafico");
-    const largura = Math.floor(caixa.clientWidth);
+    const { largura, em } = this.medida ||
+      { largura: Math.floor(caixa.clientWidth), em: parseFloat(getComputedStyle(caixa).fontSize) };
     const chave = `${p.atual} ${p.historia.length} ${this.geracao} ${largura} ${oculto}`;
     if (chave === this.desenhado) return;
     this.desenhado = chave;
     const mudancas = this.mudancas(oculto);
     const pontos = mudancas.filter((q) => q.relatos === undefined);
-    const em = parseFloat(getComputedStyle(caixa).fontSize);
     desenhaGrafico($("grafico"), pontos, largura, em);
     const sob = (vezes_) => pontos.filter((q) => q.c <= vezes_ * niveis(q.n)).length;
     const tipos = Object.entries(NOMES_DOS_TIPOS).map(([t, nome]) =>

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -36,6 +37,13 @@ struct Passo {
 // tells the page that steps were lost.
 constexpr int maximo_de_passos = 40;
 
+// An entry as the queue hands it out, to tell whether a run changed the
+// queue without handing the whole array to the page's script.
+struct Entrada {
+    int prio;
+    char nome[TAMANHO_NOME_FILA];
+};
+
 struct Console {
     Fluxo saida, erros;
     Triagem triagem;
@@ -47,10 +55,25 @@ struct Console {
     // test to hold against the reports.
     int comparacoes[maximo_de_passos];
     int total_comparacoes = 0;
+    // The queue before the last run, and whether the run changed it.
+    Entrada antes[CAPACIDADE_FILA];
+    bool mudou = false;
     explicit Console(std::uint64_t numero) : triagem(saida.get(), erros.get(), numero) {}
 };
 
 std::unique_ptr<Console> console;
+
+// The console's queue into e, entry by entry; how many there are.
+int le_fila(Entrada *e) {
+    const FilaPrio *fp = console->triagem.fila();
+    int k = 0;
+    while (k < CAPACIDADE_FILA && consultaPosicao_FilaPrio(fp, k, e[k].nome, &e[k].prio) == 1) k++;
+    return k;
+}
+
+bool mesma(const Entrada &a, const Entrada &b) {
+    return a.prio == b.prio && std::strcmp(a.nome, b.nome) == 0;
+}
 
 // A journal the page was given as bytes, for the console's own replay to
 // read, where the page put them: the module's memory holds one copy, not
@@ -125,6 +148,7 @@ EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     console->total_passos = 0;
     console->total_comparacoes = 0;
     console->saiu = false;
+    const int qtd_antes = le_fila(console->antes);
     if (n > 0) {
         std::string copia(bytes, static_cast<std::size_t>(n));
         std::FILE *entrada = fmemopen(copia.data(), copia.size(), "r");
@@ -138,8 +162,18 @@ EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     }
     console->ultima_saida = console->saida.novo();
     console->ultimos_erros = console->erros.novo();
+    Entrada depois[CAPACIDADE_FILA];
+    const int qtd = le_fila(depois);
+    console->mudou = qtd != qtd_antes;
+    for (int k = 0; k < qtd && !console->mudou; k++)
+        console->mudou = !mesma(depois[k], console->antes[k]);
     return estado;
 }
+
+// Whether the last run changed the queue, entry by entry, and its size:
+// what a script run at once needs of each line, without the array.
+EMSCRIPTEN_KEEPALIVE int pagina_mudou() { return console->mudou ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int pagina_tamanho() { return tamanho_FilaPrio(console->triagem.fila()); }
 
 EMSCRIPTEN_KEEPALIVE const char *pagina_saida() { return console->ultima_saida.data(); }
 EMSCRIPTEN_KEEPALIVE int pagina_tamanho_saida() {

@@ -93,6 +93,9 @@ class Console {
     const n = this.m._pagina_ponto();
     return n < 0 ? null : this.bytes(this.m._pagina_texto(), n);
   }
+  // Whether the last run changed the queue, and its size.
+  mudou() { return this.m._pagina_mudou() === 1; }
+  tamanho() { return this.m._pagina_tamanho(); }
   emOrdem() { return this.m.UTF8ToString(this.m._pagina_em_ordem()); }
   arvore() { return this.m.UTF8ToString(this.m._pagina_arvore()); }
   memoria() { return this.m._pagina_memoria(); }
@@ -471,13 +474,16 @@ function resumo(saida, erros) {
 
 // A script's lines run at once go a slice at a time, so that the page
 // paints and answers between slices.
-const LINHAS_POR_FATIA = 100;
+const LINHAS_POR_FATIA = 250;
 // Every so many states, the queue is kept as the inserts that rebuild it:
 // a state is rebuilt from the one kept before it, never from further back.
 const ESTADOS_POR_PONTO = 64;
 // A script's answer shown whole up to this many characters; past it, its
 // oldest lines give way.
 const MAIOR_RESPOSTA = 1 << 18;
+// While a script runs at once, the latest so many characters of its
+// answer are shown.
+const CAUDA_DA_RESPOSTA = 1 << 13;
 // Where the session is kept while the page is reloaded.
 const SESSAO = "fila-sessao";
 
@@ -735,12 +741,33 @@ class Pagina {
   // added to it, unless its oldest lines gave way.
   mostraRespostaDoRoteiro() {
     const r = this.resposta, aviso = this.avisoDoRoteiro();
-    if (r.refaz) {
+    if (this.modo === "corrido") {
+      // Run at once, the box shows the answer's latest lines, as many as
+      // a glance takes in: the whole of it comes when the script ends or
+      // is paused, once, rather than laid out again at every slice.
+      const cauda = (t) => (t.length <= CAUDA_DA_RESPOSTA ? t : t.slice(t.indexOf("\n", t.length - CAUDA_DA_RESPOSTA) + 1));
+      poe(this.$("saida"), isola(cauda(r.saida)));
+      poe(this.$("recusa"), isola(cauda(r.erros)));
+      this.$("aviso").textContent = aviso;
+      this.$("resposta").hidden = !(r.saida || r.erros || aviso);
+      // Scrolled to its end as the frame is drawn, which lays the page
+      // out once, not once more here.
+      requestAnimationFrame(() => { this.$("resposta").scrollTop = this.$("resposta").scrollHeight; });
+      r.refaz = true;
+    } else if (r.refaz) {
       r.refaz = false;
       this.mostraResposta(r.saida, r.erros, aviso, false);
     } else {
-      poe(this.$("saida"), isola(r.saida.slice(r.vistos.saida)), true);
-      poe(this.$("recusa"), isola(r.erros.slice(r.vistos.erros)), true);
+      // Each slice's lines in a block of their own: the lines shown
+      // before are not laid out again.
+      for (const [id, campo] of [["saida", "saida"], ["recusa", "erros"]]) {
+        const novo = r[campo].slice(r.vistos[campo]);
+        if (!novo) continue;
+        const bloco = document.createElement("span");
+        bloco.className = "bloco";
+        poe(bloco, isola(novo));
+        this.$(id).append(bloco);
+      }
       this.$("aviso").textContent = aviso;
       this.$("resposta").hidden = !(r.saida || r.erros || aviso);
       this.$("resposta").scrollTop = this.$("resposta").scrollHeight;
@@ -931,7 +958,11 @@ class Pagina {
 
   // desenha: draw the state now; a script run at once draws once a slice.
   comando(texto, anima = true, desenha = true) {
-    const antes = this.console.array();
+    // A line of a script run at once needs of the queue only its size,
+    // and whether it changed, which the module tells: the array is read
+    // for a change to be played or drawn.
+    const antes = anima || desenha ? this.console.array() : null;
+    const tamanhoAntes = antes ? antes.length : this.console.tamanho();
     const bytes = this.bytesDaLinha(texto);
     this.linhas++;
     const feito = this.rodaSeguro(bytes);
@@ -941,7 +972,8 @@ class Pagina {
       this.mostra();
       return { saiu: false };
     }
-    const depois = this.console.array();
+    const depois = antes ? this.console.array() : null;
+    const tamanhoDepois = depois ? depois.length : this.console.tamanho();
     const saida = UTF8.decode(feito.saida), erros = UTF8.decode(feito.erros);
     // A script's lines are drawn by the script, once a slice or a change.
     if (this.emRoteiro()) {
@@ -951,9 +983,9 @@ class Pagina {
       this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
     }
     // A state is a queue: a line that changes nothing, refused or not, makes none.
-    if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave)) {
+    if (this.console.mudou()) {
       this.acrescenta(bytes, saida, erros);
-      this.custo.anota(this.historia[this.atual - 1], antes.length, depois.length, feito.passos);
+      this.custo.anota(this.historia[this.atual - 1], tamanhoAntes, tamanhoDepois, feito.passos);
     } else {
       this.cenario.anota(bytes, erros !== "", feito.saiu);
     }
@@ -1040,6 +1072,8 @@ class Pagina {
         this.modo = "pausado";
         this.paraRelogio();
         clearTimeout(this.marcaFatia);
+        // Paused, the answer so far is shown whole.
+        this.mostraRespostaDoRoteiro();
       }
       return this.mostra();
     }
