@@ -568,8 +568,9 @@ for (const nome of ["مريض جديد جدا", "\u202eAna"]) {
         descricao: isolado(document.getElementById("arvore-descricao")),
         celula: isolado(document.getElementById("array")),
         no: [...document.querySelectorAll("#arvore g.no")].filter((g) => g.dataset.nome === nome)
-          .every((g) => [nome, [...nome].slice(0, 7).join("") + "…"]
-            .includes(g.querySelector("text.nome").textContent) && g.querySelector("text.nome").children.length === 0),
+          .every((g) => [nome, [...nome].slice(0, 11).join("") + "…"]
+            .includes(g.querySelector("text.nome").textContent) &&
+            [...g.querySelector("text.nome").children].every((l) => l.tagName === "tspan" && l.children.length === 0)),
         titulo: [...document.querySelectorAll("#arvore title")]
           .some((t) => t.textContent.endsWith("\u2068" + nome + "\u2069")),
       };

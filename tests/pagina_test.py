@@ -190,7 +190,7 @@ class Pagina(Base):
         self.assertIn("[0] 9 Teste\n", self.texto("arvore-texto"))
         celulas = self.js("return [...document.querySelectorAll('#array li')].map(l => l.textContent)")
         self.assertEqual(len(celulas), 100)
-        self.assertEqual(self.texto("titulo-array"), "The array: 100 entries")
+        self.assertEqual(self.texto("titulo-array"), "The array: 7 patients in its 100 places")
         self.assertEqual(celulas[:2] + celulas[7:8], ["0: 9 Teste", "1: 6 Welmur", "7"])
 
     def test_o_cenario_da_demonstracao(self):
@@ -1025,8 +1025,10 @@ class Legibilidade(Base):
                 tela_normal()
 
     def test_nome_longo_encurtado_com_o_nome_inteiro_a_mao(self):
-        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximil…"), ("Pacientes", "Pacient…"),
-                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ")]:
+        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximiliano…"), ("Pacientes", "Pacientes"),
+                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ"),
+                            ("Ana Carolina", "Ana Carolina"), ("Ana Carolinas", "Ana Carolin…"),
+                            ("Maximilianos", "Maximilianos"), ("Maximilianoss", "Maximiliano…")]:
             with self.subTest(nome):
                 self.setUp()
                 self.digita(f"insere 5 {nome}")
@@ -1447,8 +1449,10 @@ class Turma(Base):
                       descricao: isolado(document.getElementById('arvore-descricao')),
                       celula: isolado(document.getElementById('array')),
                       no: [...document.querySelectorAll('#arvore g.no')].filter(g => g.dataset.nome === nome)
-                        .every(g => [nome, [...nome].slice(0, 7).join('') + '…'].includes(
-                          g.querySelector('text.nome').textContent) && g.querySelector('text.nome').children.length === 0),
+                        .every(g => [nome, [...nome].slice(0, 11).join('') + '…'].includes(
+                          g.querySelector('text.nome').textContent) &&
+                          [...g.querySelector('text.nome').children].every(l => l.tagName === 'tspan' &&
+                                                                                 l.children.length === 0)),
                       titulo: [...document.querySelectorAll('#arvore title')].some(t =>
                         t.textContent.endsWith('\\u2068' + nome + '\\u2069')),
                     };""", nome)
@@ -1822,10 +1826,10 @@ class Turma(Base):
         """Names cut to the same start are told apart: each keeps as much
         of its start as tells it from the others, or is shown whole."""
         casos = [
-            (["Gabriel Souza", "Gabriel Lima"], ["Gabriel S…", "Gabriel L…"]),
+            (["Gabriela Souza", "Gabriela Sousa"], ["Gabriela Souz…", "Gabriela Sous…"]),
             (["Gabrielle", "Gabriella"], ["Gabrielle", "Gabriella"]),
-            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximil…", "Maximil…"]),
-            (["Maximiliano Souza", "Rui"], ["Maximil…", "Rui"]),
+            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximiliano…", "Maximiliano…"]),
+            (["Maximiliano Souza", "Rui"], ["Maximiliano…", "Rui"]),
         ]
         for nomes, rotulos in casos:
             with self.subTest(nomes):
@@ -4167,7 +4171,7 @@ class TamanhosELimites(Base):
     def test_o_titulo_do_array_conta_os_pacientes(self):
         capacidade = int(re.search(r"#define CAPACIDADE_FILA (\d+)", do_projeto("include", "FilaPrioridadeHeap.h"))
                          .group(1))
-        for linhas, esperado in [([], f"The array: no patient in its {capacidade} places"),
+        for linhas, esperado in [([], f"The array: no patients in its {capacidade} places"),
                                  (["insere 5 Ana"], f"The array: 1 patient in its {capacidade} places"),
                                  ([f"insere {i} P{i}" for i in range(12)],
                                   f"The array: 12 patients in its {capacidade} places"),
