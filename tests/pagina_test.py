@@ -4222,10 +4222,41 @@ class TamanhosELimites(Base):
             "return document.getElementById('visao').getBoundingClientRect().width === 0"))
         self.quadro()
         self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        # Every label at the body's size, none over another, a name's second
+        # line under its first, each edge from under its parent's name.
+        m = self.js(Legibilidade.MEDE)
+        self.assertEqual((m["pequenos"], m["sobrepostos"]), ([], []))
+        self.assertEqual(self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
+            const linhas = [...document.querySelectorAll('#arvore text.nome')].filter(t => {
+              const [a, b] = [...t.children].map(l => l.getBoundingClientRect());
+              return !b || b.top < a.bottom - 1; }).map(t => t.textContent);
+            const arestas = [...document.querySelectorAll('#arvore line.aresta')].filter(l =>
+              l.getBoundingClientRect().top < no(l.dataset.pai).querySelector('text.nome').getBoundingClientRect().bottom - 1)
+              .map(l => l.dataset.filho);
+            return [linhas, arestas]"""), [[], []])
+        # A window where the whole tree is a little wider than its box: the
+        # overview comes, and the tree scrolls.
+        largura_da_arvore, caixa = self.js("""return [document.getElementById('arvore').getBoundingClientRect().width,
+            document.getElementById('caixa-arvore').clientWidth]""")
+        tela(int(largura_da_arvore - 100 + 1920 - caixa), 1080)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
         tela(1024, 768)
         WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
             "return document.getElementById('visao').getBoundingClientRect().width > 0"))
         tela_normal()
+
+    def test_um_nome_de_duas_palavras_em_duas_linhas(self):
+        """A label of two words or more on two lines, split at the space
+        nearest its middle, the first on a tie; one of one word on one."""
+        for nome, linhas in [("Ana Carolina", ["Ana ", "Carolina"]), ("Zé", ["Zé"]),
+                             ("Ana Maria Souza", ["Ana ", "Maria S…"]), ("Maximilianos", ["Maximilianos"]),
+                             ("مريض جديد جدا", ["مريض ", "جديد ج…"])]:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("fila.comando(arguments[0])", f"insere 5 {nome}")
+                self.assertEqual(self.js("return [...document.querySelectorAll('#arvore text.nome tspan')]"
+                                         ".map(t => t.textContent)"), linhas)
 
     def test_o_titulo_do_array_conta_os_pacientes(self):
         capacidade = int(re.search(r"#define CAPACIDADE_FILA (\d+)", do_projeto("include", "FilaPrioridadeHeap.h"))
@@ -4243,6 +4274,57 @@ class TamanhosELimites(Base):
         # Back shows the state's own count.
         clica("volta")
         self.assertEqual(self.texto("titulo-array"), f"The array: 12 patients in its {capacidade} places")
+
+
+class RitmoDeUmRoteiro(Base):
+    """What a script run at once shows while it goes faster: its costs
+    are those of its lines, and Pause shows its whole answer so far."""
+
+    def test_um_roteiro_corrido_conta_cada_mudanca(self):
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.cola("comando", "insere 1 A\ninsere 2 B\nconsulta\nretira\naltera 5 A\nxyz\ninsere 3 C")
+        self.espera_roteiro()
+        clica("custo-detalhes")
+        self.quadro()
+        linhas = self.js("""return [...document.querySelectorAll('#custo-tabela tbody tr')].map(tr =>
+            [...tr.cells].slice(0, 3).map(c => c.textContent))""")
+        self.assertEqual(linhas, [["1", "insertion", "1"], ["2", "insertion", "2"], ["3", "removal", "1"],
+                                  ["4", "alteration", "1"], ["5", "insertion", "2"]])
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_pausado_mostra_a_resposta_inteira(self):
+        """Run at once, a script of thousands of lines of output: paused,
+        the box holds every line's answer so far; at the end, all of it."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.js(RELOGIO_FALSO)
+        self.js("fila.comando('insere 5 Ana')")
+        self.cola("comando", "consulta\n" * 3000)
+        for _ in range(3):
+            self.js("tique()")
+        clica("toca")
+        self.assertEqual(self.texto("toca"), "Play")
+        feitas = self.js("return fila.pagina.linhas") - 1
+        self.assertGreater(feitas, 500)
+        self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * feitas)
+        clica("toca")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.js("tique()")
+        self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * 3000)
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_a_caixa_da_fonte_fica_onde_esta_com_a_nota(self):
+        """The notes of lit lines out of view take their room when empty:
+        the source's box does not move when one comes."""
+        tela(1280, 600)
+        self.setUp()
+        self.js("for (const l of arguments[0]) fila.comando(l)", FonteAVista.SEM_MOVIMENTO)
+        topo = "return document.getElementById('fonte-codigo').getBoundingClientRect().top + scrollY"
+        antes = self.js(topo)
+        self.digita("altera 4 Bo")
+        self.quadro()
+        self.assertNotEqual(self.texto("fonte-abaixo") + self.texto("fonte-acima"), "")
+        self.assertEqual(self.js(topo), antes)
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()
