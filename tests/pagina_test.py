@@ -4311,6 +4311,18 @@ class RitmoDeUmRoteiro(Base):
             self.js("tique()")
         self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * 3000)
         cdp("Emulation.setEmulatedMedia", features=[])
+        # Played first, then the rest at once, then paused: the same.
+        self.setUp()
+        self.js(RELOGIO_FALSO)
+        self.js("fila.comando('insere 5 Ana')")
+        self.cola("comando", "insere 9 Bo\n" + "consulta\n" * 3000)
+        clica("resto")
+        for _ in range(3):
+            self.js("tique()")
+        clica("toca")
+        feitas = self.js("return fila.pagina.linhas") - 2
+        self.assertGreater(feitas, 500)
+        self.assertEqual(self.texto("saida"), "Prio: 9 \tNome: Bo\n" * feitas)
 
     def test_a_caixa_da_fonte_fica_onde_esta_com_a_nota(self):
         """The notes of lit lines out of view take their room when empty:
@@ -4322,7 +4334,11 @@ class RitmoDeUmRoteiro(Base):
         antes = self.js(topo)
         self.digita("altera 4 Bo")
         self.quadro()
-        self.assertNotEqual(self.texto("fonte-abaixo") + self.texto("fonte-acima"), "")
+        self.assertNotEqual(self.texto("fonte-abaixo"), "")
+        self.assertEqual(self.js(topo), antes)
+        self.js("const c = document.getElementById('fonte-codigo'); c.scrollTop = c.scrollHeight")
+        self.quadro()
+        self.assertNotEqual(self.texto("fonte-acima"), "")
         self.assertEqual(self.js(topo), antes)
         tela_normal()
 
