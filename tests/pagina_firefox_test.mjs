@@ -175,6 +175,15 @@ class Pagina {
 
   tela(largura, altura) { return this.p.setViewport({ width: largura, height: altura }); }
 
+  // Until the page is laid out as the test means it: the window of the
+  // size asked, the fonts loaded, and a frame drawn since, in which the
+  // page's own observers of sizes have run.
+  async assenta(largura, altura) {
+    await this.p.waitForFunction((l, a) => innerWidth === l && innerHeight === a, {}, largura, altura);
+    await this.js(() => document.fonts.ready.then(() => true));
+    await this.quadro();
+  }
+
   // Entries de to ate - 1, with names of every length, priorities of
   // every width and ties, through the page's own command path.
   enche(ate, de = 0) {
@@ -295,6 +304,7 @@ for (const semente of SEMENTES) {
     async (pagina) => {
       const linhas = linhasAoAcaso(semente);
       const esperado = esperadoDoConsole(linhas);
+      let anterior = { saida: "", erros: "" };
       for (const [k, linha] of linhas.entries()) {
         await pagina.digita(linha);
         const visto = await pagina.js(() => ({
@@ -302,7 +312,11 @@ for (const semente of SEMENTES) {
           erros: document.getElementById("recusa").textContent,
           array: fila.array(),
         }));
-        assert.deepEqual(visto, esperado[k], `line ${k + 1} of seed ${semente}: ${JSON.stringify(linha)}`);
+        // An empty line prints nothing, and leaves the answer shown as it was.
+        const esperada = /^[ \t]*$/.test(linha) ? { ...esperado[k], saida: anterior.saida, erros: anterior.erros }
+          : esperado[k];
+        assert.deepEqual(visto, esperada, `line ${k + 1} of seed ${semente}: ${JSON.stringify(linha)}`);
+        anterior = visto;
       }
     });
 }
@@ -393,6 +407,7 @@ for (const [largura, altura] of [[1280, 960], [375, 812], [1920, 1080]]) {
       await pagina.tela(largura, altura);
       await pagina.js(() => { document.getElementById("velocidade").value = 1; });
       await pagina.enche(n);
+      await pagina.assenta(largura, altura);
       await pagina.js(() => scrollTo(0, 0));
       const antes = await pagina.js(posicoes);
       const movidos = [];
@@ -898,7 +913,12 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   await pagina.clica("pratica");
   const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
                                     document.getElementById("porque").textContent, fila.pagina.lance]);
-  const no = (k) => pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  // A click elsewhere first: two clicks on one node would be a double
+  // click, whose second answers nothing.
+  const no = async (k) => {
+    await pagina.p.click("h1");
+    await pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  };
   let certas = 0, dadas = 0, perguntadas = 0;
   for (const linha of mudancasAoAcaso(12, 30)) {
     await pagina.js((linha) => fila.comando(linha), linha);
@@ -921,11 +941,17 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
       await no(errado);
       const [depois, porque, passo] = await le();
       assert.deepEqual([depois, passo], [pergunta, k], `${linha}: [${errado}] taken at move ${k}`);
-      assert.ok(porque.startsWith(errado === aqui ? "It does not stay. " : `Not [${errado}]. `), porque);
+      // The first wrong answer says what to compare; the next, the
+      // comparison that decides.
+      assert.ok(porque.startsWith((errado === aqui ? "It does not stay. " : `Not [${errado}]. `) + "Try again: "),
+        porque);
       dadas++;
       if (!ultimo) {
         await pagina.clica("pratica-fica");
-        assert.deepEqual(await le(), [pergunta, "It does not stay. " + porque.replace(/^[^.]*\. /, ""), k]);
+        const [, decide, passo_] = await le();
+        assert.equal(passo_, k);
+        assert.match(decide, new RegExp(`^It does not stay\\. It (rises past its parent|sinks below (the larger|its ` +
+          `only) child) \\[${certo}\\] `), decide);
         dadas++;
       }
       if (ultimo && sorte() < 0.5) await pagina.clica("pratica-fica");
@@ -940,6 +966,200 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   }
   assert.ok(perguntadas > 5, `${perguntadas} changes asked about`);
   assert.equal(await pagina.texto("pratica-placar"), `${certas} right of ${dadas} answers`);
+});
+
+// A class's hands: the second click of a double click lands where the
+// first did, on the same button or, where the first disabled it, on
+// nothing; the page does not scroll under the pointer. Each row: the
+// case, the screen, what is done first, the element put at the top of the
+// window (with an offset), and the button clicked twice.
+const umaPratica = async (pagina) => {
+  await pagina.js(() => {
+    for (let p = 1; p < 8; p++) fila.comando(`insere ${p} P${p}`);
+    document.getElementById("pratica").click();
+    fila.comando("insere 9 Z");
+  });
+};
+const responde = (pagina, k) => pagina.js((k) => {
+  document.getElementById("pratica-no").value = k;
+  document.getElementById("pratica-responde").click();
+}, k);
+const proximoCerto = (pagina) => pagina.js(() => {
+  const p = fila.pagina, k = p.lance;
+  return k === p.quadros.length - 1 ? p.quadros[k].movendo : p.quadros[k + 1].movendo;
+});
+const umRoteiroSeguro = async (pagina) => {
+  await pagina.relogioFalso();
+  await pagina.cola("comando", Array.from({ length: 6 }, (_, i) => `insere ${i} R${i}`).join("\n"));
+};
+const CLIQUES_DUPLOS = [
+  ["Skip with the tree in view", [1280, 800], async (pagina) => {
+    await pagina.enche(15);
+    await pagina.js(() => fila.comando("insere 99 Z"));
+  }, "#lances", 0, "#pula", "toca"],
+  ["Stop during a script", [1280, 800], umRoteiroSeguro, "#lances", 0, "#para", "toca"],
+  ["Stop on a phone", [375, 812], umRoteiroSeguro, "#lances", 0, "#para", "toca"],
+  ["the last It stays", [1280, 800], async (pagina) => {
+    await umaPratica(pagina);
+    while (await pagina.js(() => fila.pagina.lance < fila.pagina.quadros.length - 1))
+      await responde(pagina, await proximoCerto(pagina));
+  }, "#lances", 0, "#pratica-fica", "toca"],
+  ["a refused altera after a long listing, on a phone", [375, 812], async (pagina) => {
+    await pagina.enche(100);
+    await pagina.js(() => { fila.comando("heap"); document.getElementById("prioridade").value = "x"; });
+  }, "#curta", -300, "#curta [data-verbo=altera]", null],
+  ["Save as a script after a long listing scrolled, on a phone", [375, 812], async (pagina) => {
+    await pagina.enche(100);
+    await pagina.js(() => { fila.comando("heap"); document.getElementById("resposta").scrollTop = 500; });
+  }, "#curta", -300, "#salva", null],
+];
+for (const [nome, [largura, altura], prepara, topo, desvio, botao] of CLIQUES_DUPLOS) {
+  caso(`a double click lands where the first click did: ${nome}`, async (pagina) => {
+    await prepara(pagina);
+    await pagina.assenta(largura, altura);
+    await pagina.js((topo, desvio) => {
+      scrollTo(0, scrollY + document.querySelector(topo).getBoundingClientRect().top + desvio);
+    }, topo, desvio);
+    await pagina.anotaCliques();
+    await pagina.js(() => document.addEventListener("click", (ev) => {
+      if (ev.target.type === "file") ev.preventDefault();
+    }, true));
+    const antes = await pagina.js(() => scrollY);
+    const [x, y] = await pagina.centro(botao);
+    await pagina.p.mouse.click(x, y, { count: 2 });
+    const id = await pagina.js((b) => document.querySelector(b).id || document.querySelector(b).dataset.verbo, botao);
+    const cliques = await pagina.clicados();
+    assert.ok(cliques.length >= 1 && cliques.every((c) => c === id), `the clicks reached ${cliques}`);
+    assert.equal(await pagina.js(() => scrollY), antes);
+  }, { tela: [largura, altura] });
+}
+
+// Enter on a button that it disables: the keyboard goes on from the
+// nearest button of its row that is on, and the page stays where it was.
+for (const [nome, [largura, altura], prepara, topo, desvio, botao, foco] of CLIQUES_DUPLOS.filter((c) => c[6])) {
+  caso(`the focus stays in the row of a button it disables: ${nome}`, async (pagina) => {
+    await prepara(pagina);
+    await pagina.assenta(largura, altura);
+    await pagina.js((topo, desvio) => {
+      scrollTo(0, scrollY + document.querySelector(topo).getBoundingClientRect().top + desvio);
+    }, topo, desvio);
+    const antes = await pagina.js(() => scrollY);
+    await pagina.js((b) => document.querySelector(b).focus({ preventScroll: true }), botao);
+    await pagina.p.keyboard.press("Enter");
+    assert.deepEqual(await pagina.js(() => [document.activeElement.id, scrollY]), [foco, antes]);
+  }, { tela: [largura, altura] });
+}
+
+// In practice, answers to changes on names of every length: no control
+// moves, on a laptop and on a phone.
+for (const [largura, altura] of [[1280, 960], [375, 812]]) {
+  caso(`practice's controls stay where they are with every answer: ${largura}x${altura}`, async (pagina) => {
+    const nomes = ["A", "Bo", "Gabriela 16", "Maria Aparecida Souza", "x".repeat(29)];
+    await pagina.js((nomes) => {
+      for (let i = 0; i < 12; i++) fila.comando(`insere ${i} ${nomes[i % nomes.length]}`);
+      document.getElementById("pratica").click();
+    }, nomes);
+    await pagina.assenta(largura, altura);
+    await pagina.js(() => scrollTo(0, 0));
+    const antes = await pagina.js(posicoes);
+    const movidos = [];
+    for (const linha of [`insere 20 ${nomes[2]}`, "retira", `altera 0 ${nomes[3]}`, "insere 30 A"]) {
+      await pagina.js((linha) => fila.comando(linha), linha);
+      while (!(await pagina.texto("pergunta-texto")).startsWith("No question now")) {
+        const certo = await proximoCerto(pagina);
+        for (const k of [certo === 0 ? 1 : 0, certo]) {
+          await responde(pagina, k);
+          await pagina.js(() => scrollTo(0, 0));
+          const depois = await pagina.js(posicoes);
+          movidos.push(...antes.filter((a, i) => a.slice(1).some((x, j) => Math.abs(x - depois[i][j + 1]) > 0.5))
+            .map((a) => [linha, a[0]]));
+        }
+      }
+    }
+    assert.deepEqual(movidos, []);
+  }, { tela: [largura, altura] });
+}
+
+caso("a double click on Answer answers once", async (pagina) => {
+  await umaPratica(pagina);
+  await pagina.p.select("#pratica-no", "3");
+  const [x, y] = await pagina.centro("#pratica-responde");
+  await pagina.p.mouse.click(x, y, { count: 2 });
+  assert.deepEqual([await pagina.texto("pratica-placar"), await pagina.texto("pergunta-texto")],
+    ["1 right of 1 answer", "Where does [3] go next?"]);
+});
+
+caso("an Enter after a paste does nothing but count its line", async (pagina) => {
+  await pagina.relogioFalso();
+  await pagina.cola("comando", "insere 1 A\ninsere 2 B\nxyz\ninsere 3 C");
+  await pagina.digita("");
+  assert.deepEqual(await rodando(pagina), ["1", "Pause"]);
+  while ((await pagina.pendentes()).length) await pagina.tique();
+  await pagina.esperaRoteiro();
+  assert.deepEqual([await pagina.texto("recusa"), await pagina.texto("aviso")],
+    [recusa(3, "xyz"), ""]);
+  await pagina.digita("foo");
+  assert.equal(await pagina.texto("recusa"), recusa(6, "foo"));
+});
+
+// A one-line paste past the console's limit runs as the page runs a
+// pasted script: refused, numbered, and the field left empty, one of 100
+// MiB too; one the console takes is left to the field.
+for (const [id, tamanho] of [["comando", 100 << 20], ["nome", 100 << 20], ["comando", 1100]]) {
+  caso(`a one-line paste too long for the console, ${tamanho} bytes in ${id}`, async (pagina) => {
+    const cancelada = await pagina.js((id, tamanho) => {
+      const campo = document.getElementById(id);
+      const ev = new ClipboardEvent("paste", { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+      ev.clipboardData.setData("text/plain", "insere 1 " + "x".repeat(tamanho));
+      campo.focus();
+      return !campo.dispatchEvent(ev);
+    }, id, tamanho);
+    await pagina.esperaRoteiro();
+    assert.equal(cancelada, true);
+    assert.equal(await pagina.js((id) => document.getElementById(id).value, id), "");
+    assert.match(await pagina.texto("recusa"), /line 1: line longer than 1024 bytes/);
+  });
+}
+caso("a one-line paste the console takes is left to the field", async (pagina) => {
+  assert.equal(await pagina.js(() => {
+    const ev = new ClipboardEvent("paste", { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+    ev.clipboardData.setData("text/plain", "x".repeat(1000));
+    return document.getElementById("comando").dispatchEvent(ev);
+  }), true);
+});
+
+// The session kept as it goes: a tab that dies without being left (here,
+// one whose leaving saves nothing) finds its states on a reload; and a
+// reload in the middle of a script says what it did not run, and runs it.
+caso("the session is kept as it goes", async (pagina) => {
+  await pagina.digita("insere 5 Ana", "insere 7 Bo", "xyz");
+  await pagina.js(() => addEventListener("pagehide", (ev) => ev.stopImmediatePropagation(), true));
+  await pagina.p.waitForFunction(() => {
+    const s = sessionStorage.getItem("fila-sessao");
+    return s !== null && JSON.parse(s).linhas === 3;
+  });
+  await pagina.p.reload();
+  await pagina.p.waitForFunction("document.body.dataset.pronta === '1'");
+  assert.deepEqual([await pagina.texto("estado"), await pagina.array()], ["state 2 of 2", [[7, "Bo"], [5, "Ana"]]]);
+  await pagina.digita("foo");
+  assert.equal(await pagina.texto("recusa"), recusa(4, "foo"));
+});
+caso("a reload in the middle of a script offers the lines it did not run", async (pagina) => {
+  const linhas = [...Array.from({ length: 20 }, (_, i) => `insere ${i % 7} R${i}`), "xyz"];
+  await pagina.relogioFalso();
+  await pagina.cola("comando", linhas.join("\n"));
+  for (let i = 0; i < 5; i++) await pagina.tique();
+  const feitas = await pagina.js(() => fila.pagina.linhas);
+  await pagina.p.reload();
+  await pagina.p.waitForFunction("document.body.dataset.pronta === '1'");
+  assert.match(await pagina.texto("aviso"), new RegExp(`the ${linhas.length - feitas} lines left in the script were not run`));
+  await pagina.clica("segue-roteiro");
+  await pagina.clica("resto");
+  await pagina.esperaRoteiro();
+  const console = console_([...linhas, "heap"]);
+  assert.equal(await pagina.texto("recusa"), console.erros);
+  assert.deepEqual(await pagina.array(), console.saida.split("\n").filter((l) => / Prio: /.test(l))
+    .map((l) => { const [, p, n] = l.match(/^\d+\) Prio: (-?\d+) \tNome: (.*)$/); return [Number(p), n]; }));
 });
 
 // A class's names of twelve characters and priorities of nine digits: 31

@@ -1098,7 +1098,7 @@ class ParaTodos(Base):
     def test_foco_quando_o_botao_se_desativa(self):
         casos = [
             ("the last Step", ["insere 1 A", "insere 2 B"], "proximo", 1, "toca"),
-            ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "comando"),
+            ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "toca"),
             ("Back to the first state", ["insere 1 A"], "volta", 1, "avanca"),
             ("Forward to the last state", ["insere 1 A", "insere 2 B"], "avanca", 0, "insere"),
         ]
@@ -2945,6 +2945,8 @@ class Pratica(Base):
         if ultimo and vez % 2 == 0:
             clica("pratica-fica")
         elif vez % 4 == 1:
+            # A click elsewhere first: two on one node would be a double click.
+            ActionChains(NAVEGADOR).move_to_element(NAVEGADOR.find_element(By.TAG_NAME, "h1")).click().perform()
             NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{certo}"]').click()
         elif vez % 4 == 3:
             self.js("document.getElementById('pratica-no').value = arguments[0];"
@@ -2992,24 +2994,29 @@ class Pratica(Base):
                     certas += 1
                     self.assertEqual({(k_, passo) for k_, passo, _ in recusas},
                                      {(k_, k) for k_ in range(nos) if k_ != certo})
+                    # The first refusal says what to compare; each after it,
+                    # the comparison that decides, which names the move.
                     decide = set()
-                    for k_, _, porque in recusas:
-                        inicio = "It does not stay. " if k_ == aqui else f"Not [{k_}]. "
+                    for i, (k_, _, porque) in enumerate(recusas):
+                        inicio = ("It does not stay. " if k_ == aqui else f"Not [{k_}]. ") + ("Try again: " if i == 0 else "")
                         self.assertTrue(porque.startswith(inicio), porque)
-                        decide.add(porque[len(inicio):])
+                        if i:
+                            decide.add(porque[len(inicio):])
                     self.assertEqual(len(decide), 1)
                     decide = decide.pop()
                     if ultimo:
+                        self.assertTrue(decide.startswith(("It stays ", "It is at the root.", "It has no child here.")),
+                                        decide)
                         # The last words, the walk's end, waited with the question.
-                        self.assertEqual(palavras[k], mostradas + " " + decide)
-                    elif k + 1 < len(caminho) - 1:
-                        self.assertEqual(decide, palavras[k + 1])
+                        self.assertTrue(palavras[k].startswith(mostradas + " "), (palavras[k], mostradas))
+                        fim = palavras[k][len(mostradas) + 1:]
                     else:
-                        self.assertTrue(palavras[k + 1].startswith(decide + " "), (decide, palavras[k + 1]))
+                        self.assertRegex(decide, rf"^It (rises past its parent|sinks below (the larger|its only) child) "
+                                                 rf"\[{certo}\] ")
                     self.responde_certo(certas, ultimo, certo)
             pergunta, _, _, porque, passo = self.js(PRATICA)
             self.assertTrue(pergunta.startswith("No question now"))
-            self.assertEqual((porque, passo), ("Right: it stays. " + decide, len(caminho) - 1))
+            self.assertEqual((porque, passo), ("Right: it stays. " + fim, len(caminho) - 1))
         self.assertEqual(tipos, {INICIO_SUBIDA, FICA_SOB_PAI, INICIO_DESCIDA})
         self.assertEqual(self.texto("pratica-placar"), f"{certas} right of {dadas} answers")
 
@@ -3071,6 +3078,8 @@ class Pratica(Base):
                                           ...[...r.querySelectorAll('li')].map(l => l.textContent)] : []""")
 
     def no(self, k):
+        # A click elsewhere first: two on one node would be a double click.
+        ActionChains(NAVEGADOR).move_to_element(NAVEGADOR.find_element(By.TAG_NAME, "h1")).click().perform()
         NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{k}"]').click()
 
     def test_as_respostas_voltam_como_foram_dadas(self):
@@ -3082,23 +3091,25 @@ class Pratica(Base):
         self.digita("insere 9 D")
         self.no(0)
         self.assertEqual(self.texto("anuncio"),
-                         "Not [0]. It rises past its parent [1] B: 3 < 9. Where does [3] go next?")
+                         "Not [0]. Try again: compare [3] D's 9 with its parent's, [1] B's 3. Where does [3] go next?")
         self.assertEqual(self.respostas(), [
             "Answers to this change: 0 right of 1 answer. On the way to this state: 0 right of 1 answer.",
-            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9."])
+            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: [1] B's 3 < [3] D's 9."])
         clica("pratica-fica")
         self.no(1)
         self.assertEqual(self.texto("anuncio"), "Right. It rises past its parent [1] B: 3 < 9. Where does [1] go next?")
         self.no(2)
         self.no(0)
-        # The entry itself: it stays.
-        self.no(0)
+        # The entry itself: it stays. (A real click there now would be the
+        # second of a double click, which answers nothing.)
+        self.js("document.querySelector('#arvore g.no[data-posicao=\"0\"]')"
+                ".dispatchEvent(new MouseEvent('click', {bubbles: true, detail: 1}))")
         self.assertEqual(self.texto("anuncio"), "Right: it stays. It is at the root.")
         quarto = ["Answers to this change: 3 right of 6 answers. On the way to this state: 3 right of 6 answers.",
-                  "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9.",
-                  "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: 3 < 9.",
+                  "D (9) at [3]: [0], wrong. It rises past its parent [1] B: [1] B's 3 < [3] D's 9.",
+                  "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: [1] B's 3 < [3] D's 9.",
                   "D (9) at [3]: [1], right.",
-                  "D (9) at [1]: [2], wrong. It rises past its parent [0] A: 5 < 9.",
+                  "D (9) at [1]: [2], wrong. It rises past its parent [0] A: [0] A's 5 < [1] D's 9.",
                   "D (9) at [1]: [0], right.",
                   "D (9) at [0]: it stays, right."]
         self.assertEqual(self.respostas(), quarto)
@@ -3113,7 +3124,7 @@ class Pratica(Base):
         self.no(1)
         clica("pratica-fica")
         quinto = ["Answers to this change: 2 right of 3 answers. On the way to this state: 5 right of 9 answers.",
-                  "B (3) at [0]: [2], wrong. It sinks below the larger child [1] A (the left one, [1]: 5 > 4): 5 > 3.",
+                  "B (3) at [0]: [2], wrong. It sinks below the larger child [1] A: [1] A's 5 > [2] C's 4, and [1] A's 5 > [0] B's 3.",
                   "B (3) at [0]: [1], right.",
                   "B (3) at [1]: it stays, right."]
         self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quinto, "5 right of 9 answers"))
@@ -3767,6 +3778,560 @@ class Cenario(Base):
         enderecos = [m["params"]["request"]["url"] for m in pedidos if m["method"] == "Network.requestWillBeSent"]
         self.assertTrue(enderecos)
         self.assertEqual([e for e in enderecos if not e.startswith(("file://" + PAGINA, "data:", "blob:"))], [])
+
+
+# Every click from now on, as the id (or verb, or text) of the control it
+# reaches; a click that would open the file picker goes no further.
+ANOTA_CLIQUES = """window.clicados = [];
+    document.addEventListener('click', (ev) => {
+      const alvo = ev.target.closest('button, input, label, summary, a, select');
+      clicados.push(alvo ? alvo.id || alvo.dataset.verbo || alvo.textContent.trim() : ev.target.tagName);
+      if (ev.target.type === 'file') ev.preventDefault();
+    }, true);"""
+
+
+def responde(k):
+    """The answer k: the position chosen in the list, and Answer."""
+    NAVEGADOR.execute_script("document.getElementById('pratica-no').value = arguments[0];"
+                             "document.getElementById('pratica-responde').click()", k)
+
+
+def proximo_certo():
+    """The position of the next move's answer, from the module's reports."""
+    return NAVEGADOR.execute_script("""const p = fila.pagina, k = p.lance;
+        return k === p.quadros.length - 1 ? p.quadros[k].movendo : p.quadros[k + 1].movendo""")
+
+
+def pratica_ate_a_ultima_pergunta():
+    """Practice on, and a rise of three moves answered to its last
+    question."""
+    NAVEGADOR.execute_script("""for (let p = 1; p < 8; p++) fila.comando('insere ' + p + ' P' + p);
+        document.getElementById('pratica').click();
+        fila.comando('insere 9 Z');""")
+    while NAVEGADOR.execute_script("const p = fila.pagina; return p.lance < p.quadros.length - 1"):
+        responde(proximo_certo())
+
+
+def comeca_um_roteiro(linhas=6):
+    """A script held by the test's clock, in its first change."""
+    NAVEGADOR.execute_script(RELOGIO_FALSO)
+    NAVEGADOR.execute_script("""const campo = document.getElementById('comando'), dados = new DataTransfer();
+        dados.setData('text/plain', arguments[0]);
+        campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true, cancelable: true}));""",
+                             "\n".join(f"insere {i} R{i}" for i in range(linhas)))
+
+
+class Aula(Base):
+    """What a class's hands and eyes do next: a second click lands where
+    the first did, the page stays where it was scrolled, an Enter by
+    habit does nothing, a reload says what it did not keep, practice
+    keeps its answer until it is given, a link is what it claims, and the
+    session survives what it is given."""
+
+    # Each row: the case, the screen, what is done first, the element put
+    # at the top of the window (with an offset), and the button clicked
+    # twice. Both clicks reach that button, or the second none where the
+    # first disabled it; the page does not scroll.
+    DUPLOS = [
+        ("Skip with the tree in view", (1280, 800),
+         lambda: enche(15) or NAVEGADOR.execute_script("fila.comando('insere 99 Z')"), "lances", 0, "pula"),
+        ("Stop during a script", (1280, 800), comeca_um_roteiro, "lances", 0, "para"),
+        ("the rest at once", (1280, 800), comeca_um_roteiro, "lances", 0, "resto"),
+        ("Stop on a phone", (375, 812), comeca_um_roteiro, "lances", 0, "para"),
+        ("the last It stays", (1280, 800), pratica_ate_a_ultima_pergunta, "lances", 0, "pratica-fica"),
+        ("a refused altera after a long listing, on a phone", (375, 812),
+         lambda: (enche(100), NAVEGADOR.execute_script(
+             "fila.comando('heap'); document.getElementById('prioridade').value = 'x'")),
+         "curta", -300, "[data-verbo=altera]"),
+        ("a refused insere after a long listing scrolled, on a phone", (375, 812),
+         lambda: (enche(100), NAVEGADOR.execute_script(
+             "fila.comando('heap'); document.getElementById('resposta').scrollTop = 500;"
+             "document.getElementById('prioridade').value = 'x'")),
+         "curta", -300, "[data-verbo=insere]"),
+        ("Save as a script after a long listing, on a phone", (375, 812),
+         lambda: (enche(100), NAVEGADOR.execute_script("fila.comando('heap')")),
+         "curta", -300, "#salva"),
+    ]
+
+    def test_um_clique_duplo_cai_no_mesmo_botao(self):
+        for nome, (largura, altura), prepara, topo, desvio, botao in self.DUPLOS:
+            with self.subTest(nome):
+                self.setUp()
+                tela(largura, altura)
+                prepara()
+                self.js("""const r = document.getElementById(arguments[0]).getBoundingClientRect();
+                    scrollTo(0, scrollY + r.top + arguments[1])""", topo, desvio)
+                self.js(ANOTA_CLIQUES)
+                seletor = botao if botao[0] in "[#" else "#" + botao
+                elemento = NAVEGADOR.find_element(By.CSS_SELECTOR, seletor)
+                ident = elemento.get_attribute("id") or elemento.get_attribute("data-verbo")
+                antes = self.js("return scrollY")
+                ActionChains(NAVEGADOR).double_click(elemento).perform()
+                self.assertEqual(set(self.js("return clicados")), {ident})
+                self.assertEqual(self.js("return scrollY"), antes)
+                tela_normal()
+
+    def test_o_foco_fica_na_fila_do_botao_desativado(self):
+        """Enter on a button that it disables: the focus goes to the
+        nearest button of its row that is on, or the command line, and the
+        page stays where it was."""
+        for nome, (largura, altura), prepara, topo, desvio, botao in self.DUPLOS[:5]:
+            with self.subTest(nome):
+                self.setUp()
+                tela(largura, altura)
+                prepara()
+                self.js("""const r = document.getElementById(arguments[0]).getBoundingClientRect();
+                    scrollTo(0, scrollY + r.top + arguments[1])""", topo, desvio)
+                antes = self.js("return scrollY")
+                NAVEGADOR.find_element(By.ID, botao).send_keys(Keys.ENTER)
+                # Run at once, the change shown has no moves to play: nothing
+                # of the row is on, and the command line takes the focus.
+                self.assertEqual((self.js("return document.activeElement.id"), self.js("return scrollY")),
+                                 ("comando" if botao == "resto" else "toca", antes))
+                tela_normal()
+
+    def test_na_pratica_os_controles_ficam_onde_estao(self):
+        """Answers to changes on names of every length, on a laptop, a
+        projector, a phone and a phone at 200 %: no control moves."""
+        nomes = ["A", "Bo", "Gabriela 16", "Maria Aparecida Souza", "x" * 29]
+        for largura, altura, zoom in [(1280, 960, 1), (1920, 1080, 1), (375, 812, 1), (375, 812, 2)]:
+            with self.subTest(f"{largura}x{altura} at {zoom * 100} %"):
+                self.setUp()
+                tela(largura, altura, zoom)
+                self.js("for (const l of arguments[0]) fila.comando(l)",
+                        [f"insere {i} {nomes[i % len(nomes)]}" for i in range(12)])
+                clica("pratica")
+                self.js("scrollTo(0, 0)")
+                antes = self.js(POSICOES)
+                movidos = []
+                for linha in ["insere 20 " + nomes[2], "retira", "altera 0 " + nomes[3], "insere 30 A"]:
+                    self.js("fila.comando(arguments[0])", linha)
+                    while self.pergunta_espera():
+                        certo = self.certo()
+                        errado = 0 if certo != 0 else 1
+                        for k in (errado, certo):
+                            self.js("const s = document.getElementById('pratica-no'); s.value = arguments[0];"
+                                    "s.dispatchEvent(new Event('change', {bubbles: true}));"
+                                    "document.getElementById('pratica-responde').click()", k)
+                            self.js("scrollTo(0, 0)")
+                            depois = self.js(POSICOES)
+                            movidos += [(linha, a[0]) for a, d in zip(antes, depois)
+                                        if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+                self.assertEqual(movidos, [])
+                tela_normal()
+
+    def pergunta_espera(self):
+        return not self.texto("pergunta-texto").startswith("No question now")
+
+    def certo(self):
+        return proximo_certo()
+
+    def test_um_clique_duplo_na_pratica_responde_uma_vez(self):
+        """A double click on Answer, on a node or on "It stays" is one
+        answer: its second click answers nothing."""
+        casos = [("Answer", "#pratica-responde", "1 right of 1 answer", "Where does [3] go next?"),
+                 ("the node it rises to", '#arvore g.no[data-posicao="3"]', "1 right of 1 answer",
+                  "Where does [3] go next?"),
+                 ("It stays, while it moves", "#pratica-fica", "0 right of 1 answer", "Where does [7] go next?")]
+        for nome, alvo, placar, pergunta in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("for (let p = 1; p < 8; p++) fila.comando('insere ' + p + ' P' + p)")
+                clica("pratica")
+                self.js("fila.comando('insere 9 Z')")
+                Select(NAVEGADOR.find_element(By.ID, "pratica-no")).select_by_value("3")
+                ActionChains(NAVEGADOR).double_click(NAVEGADOR.find_element(By.CSS_SELECTOR, alvo)).perform()
+                self.assertEqual((self.texto("pratica-placar"), self.texto("pergunta-texto")), (placar, pergunta))
+
+    def test_um_enter_depois_de_colar_nao_faz_nada(self):
+        """An empty line typed after a paste, by habit: the script goes on
+        as it was going, its answers stay, and the line counts, as it
+        would in fila_triagem."""
+        script = "insere 1 A\ninsere 2 B\nxyz\ninsere 3 C"
+        refusal = "fila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n"
+        for nome, motion, vazia in [("played", [], ""),
+                                    ("at once", [{"name": "prefers-reduced-motion", "value": "reduce"}], "   ")]:
+            with self.subTest(nome):
+                self.setUp()
+                cdp("Emulation.setEmulatedMedia", features=motion)
+                if not motion:
+                    self.js(RELOGIO_FALSO)
+                self.cola("comando", script)
+                if motion:
+                    self.espera_roteiro()
+                self.digita(vazia)
+                if not motion:
+                    self.assertEqual(self.js("return [fila.pagina.modo, document.getElementById('toca').textContent]"),
+                                     ["tocando", "Pause"])
+                    while self.js("return pendentes().length"):
+                        self.js("tique()")
+                self.espera_roteiro()
+                self.assertEqual((self.texto("recusa"), self.texto("aviso")), (refusal, ""))
+                self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+                self.digita("foo")
+                self.assertEqual(self.texto("recusa"), "fila_triagem: line 6: unknown command 'foo'; ajuda lists them\n")
+                # Back and Forward renumber nothing; a saved script holds the
+                # empty line as typed.
+                clica("volta")
+                clica("avanca")
+                self.digita("bar")
+                self.assertIn("line 7: unknown command 'bar'", self.texto("recusa"))
+                self.assertEqual(Cenario.salvo(self).split(b"\n")[4:7], [vazia.encode(), b"foo", b"bar"])
+                cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_recarregada_no_meio_de_um_roteiro(self):
+        """A reload while a script runs keeps its states, says how many of
+        its lines were not run, and offers to run them: a reload again
+        still offers them, another command declines them."""
+        linhas = [f"insere {i % 7} R{i}" for i in range(40)] + ["xyz", "tamanho"]
+        recarrega = lambda: (NAVEGADOR.refresh(), WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'")))
+        for aceita in (True, False):
+            with self.subTest(aceita=aceita):
+                self.setUp()
+                self.js(RELOGIO_FALSO)
+                self.cola("comando", "\n".join(linhas))
+                for _ in range(5):
+                    self.js("tique()")
+                feitas = self.js("return fila.pagina.linhas")
+                estados = self.js("return fila.pagina.historia.length")
+                recarrega()
+                recarrega()
+                self.assertEqual(self.texto("estado"), f"state {estados} of {estados}")
+                self.assertIn(f"{len(linhas) - feitas} lines left in the script were not run", self.texto("aviso"))
+                if not aceita:
+                    self.digita("tamanho")
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+                    recarrega()
+                    self.assertNotIn("left in the script", self.texto("aviso"))
+                    continue
+                cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+                clica("segue-roteiro")
+                self.espera_roteiro()
+                cdp("Emulation.setEmulatedMedia", features=[])
+                esperado = subprocess.run([TRIAGEM], input=("\n".join(linhas) + "\nheap\n").encode(), capture_output=True)
+                self.assertEqual(self.texto("recusa"), esperado.stderr.decode())
+                self.assertEqual("".join(f"{k}) Prio: {p} \tNome: {n}\n"
+                                         for k, (p, n) in enumerate(self.js("return fila.array()"))),
+                                 esperado.stdout.decode().split(" of 100\n", 1)[1])
+                self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+                # Run, the lines left are no longer the session's to offer.
+                recarrega()
+                self.assertNotIn("left in the script", self.texto("aviso"))
+
+    def test_nada_diz_a_resposta_antes_de_dada(self):
+        """While a question waits, on random changes with ties: Skip is on
+        at every move, the last too, and no lit line of the source shows a
+        comparison that the answer depends on."""
+        sorteio = random.Random(3)
+        self.js("for (const l of arguments[0]) fila.comando(l)",
+                [f"insere {sorteio.randint(0, 6)} {sorteio.choice('ABCDE')}" for _ in range(12)])
+        clica("pratica")
+        ultimas = 0
+        for linha in linhas_ao_acaso(17, 30):
+            self.js("fila.comando(arguments[0])", linha)
+            relatos = self.js("return fila.relatos()")
+            while self.pergunta_espera():
+                k, ultimo = self.js("const p = fila.pagina; return [p.lance, p.lance === p.quadros.length - 1]")
+                with self.subTest(linha=linha, move=k):
+                    self.assertTrue(NAVEGADOR.find_element(By.ID, "pula").is_enabled())
+                    if ultimo:
+                        ultimas += 1
+                        # The comparisons after the last move end the walk:
+                        # the values lit are those of the move alone.
+                        movimentos = [i for i, r in enumerate(relatos) if r[0] in (SOBE, DESCE)]
+                        acesas = self.js("return [...document.querySelectorAll("
+                                         "'#fonte-codigo .linha-fonte.acesa .valores span')].length")
+                        inicio = movimentos[-1]
+                        while inicio > 0 and relatos[inicio - 1][0] == ESCOLHE_FILHO:
+                            inicio -= 1
+                        self.assertEqual(acesas, movimentos[-1] + 1 - inicio)
+                        self.assertNotIn("stays", self.texto("anuncio") + self.texto("porque"))
+                responde(self.certo())
+        self.assertGreater(ultimas, 5)
+        # Skip at the last question gives the answer away and ends the questions.
+        self.js("fila.comando('insere 50 Topo')")
+        while self.js("const p = fila.pagina; return p.lance < p.quadros.length - 1"):
+            responde(self.certo())
+        clica("pula")
+        self.assertFalse(self.pergunta_espera())
+        self.assertIn("It is at the root.", self.texto("porque"))
+
+    def test_uma_resposta_errada_deixa_tentar_de_novo(self):
+        """A first wrong answer states nothing of the move: the learner
+        tries again, with the numbers to compare and whose they are; a
+        second names each number's owner in the comparison that decides."""
+        casos = [
+            ("a rise", ["insere 9 X", "insere 3 B", "insere 4 C"], "insere 5 E", [], 0,
+             "Not [0]. Try again: compare [3] E's 5 with its parent's, [1] B's 3.",
+             "Not [0]. It rises past its parent [1] B: [1] B's 3 < [3] E's 5."),
+            ("a sink below the right child", ["insere 9 X", "insere 4 L", "insere 6 R", "insere 1 Z"], "retira", [], 1,
+             "Not [1]. Try again: compare [0] Z's 1 with its children's, [1] L's 4 and [2] R's 6.",
+             "Not [1]. It sinks below the larger child [2] R: [2] R's 6 > [1] L's 4, and [2] R's 6 > [0] Z's 1."),
+            ("a rise past an equal parent", ["insere 9 X", "insere 5 B", "insere 4 C"], "insere 5 E", [], 0,
+             "Not [0]. Try again: compare [3] E's 5 with its parent's, [1] B's 5.",
+             "Not [0]. It rises past its parent [1] B: [1] B's 5 = [3] E's 5, and an equal parent is passed."),
+            ("a stop below a larger parent", ["insere 9 X", "insere 3 B", "insere 4 C"], "insere 5 E", [1], 0,
+             "Not [0]. Try again: compare [1] E's 5 with its parent's, [0] X's 9.",
+             "Not [0]. It stays below its parent [0] X: [0] X's 9 > [1] E's 5, a strictly larger parent."),
+            ("the root", ["insere 3 B"], "insere 5 E", [0], 1,
+             "Not [1]. Try again: [0] is at the root: it has no parent.", "Not [1]. It is at the root."),
+            ("a sink below the left of two equal children",
+             ["insere 9 X", "insere 5 L", "insere 5 M", "insere 1 Z"], "retira", [], 2,
+             "Not [2]. Try again: compare [0] Z's 1 with its children's, [1] L's 5 and [2] M's 5.",
+             "Not [2]. It sinks below the larger child [1] L: [1] L's 5 = [2] M's 5, the left on a tie, and "
+             "[1] L's 5 > [0] Z's 1."),
+            ("a sink below the left child, strictly larger",
+             ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z"], "retira", [], 2,
+             "Not [2]. Try again: compare [0] Z's 1 with its children's, [1] L's 6 and [2] R's 4.",
+             "Not [2]. It sinks below the larger child [1] L: [1] L's 6 > [2] R's 4, and [1] L's 6 > [0] Z's 1."),
+            ("a leaf", ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z"], "retira", [1], 0,
+             "Not [0]. Try again: [1] has no child here.", "Not [0]. It has no child here."),
+            ("a stop above an equal child, after a sink",
+             ["insere 9 X", "insere 6 A", "insere 2 B", "insere 4 C", "insere 4 D"], "retira", [1], 3,
+             "Not [3]. Try again: compare [1] D's 4 with its child's, [3] C's 4.",
+             "Not [3]. It stays above its only child [3] C: [1] D's 4 = [3] C's 4, not strictly smaller."),
+        ]
+        for nome, linhas, mudanca, certas, errado, primeira, segunda in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                clica("pratica")
+                self.js("fila.comando(arguments[0])", mudanca)
+                for k in certas:
+                    responde(k)
+                vistos = []
+                for _ in range(2):
+                    responde(errado)
+                    vistos.append(self.texto("porque"))
+                self.assertEqual(vistos, [primeira, segunda])
+
+    # Links whose lines cannot make the states their last line claims.
+    LINKS_QUE_MENTEM = [
+        ("more states than its lines make", b"heap\nlista\n# fila.html: state 2 of 2\n"),
+        ("a starting queue of lines that are not inserts",
+         b"heap\nlista\ninsere 1 A\n# fila.html: state 1 of 1; the first 2 lines are the queue it started from\n"),
+        ("an emptied queue over two listings", b"heap\nheap\n# fila.html: state 1 of 1; emptied at lines 1-2\n"),
+        ("an emptied queue over lines that leave a patient",
+         b"insere 1 A\ninsere 2 B\nheap\n# fila.html: state 2 of 2; emptied at lines 2-3\n"),
+    ]
+
+    def test_um_link_que_mente_e_recusado(self):
+        b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
+        for nome, roteiro in self.LINKS_QUE_MENTEM:
+            for em_uso in (False, True):
+                with self.subTest(nome, em_uso=em_uso):
+                    self.setUp()
+                    if em_uso:
+                        self.digita("insere 1 Outra", "xyz")
+                        antes = Cenario.salvo(self)
+                        self.js("location.hash = arguments[0]", "cenario=" + b64(roteiro))
+                    else:
+                        NAVEGADOR.get("about:blank")
+                        NAVEGADOR.get("file://" + PAGINA + "#cenario=" + b64(roteiro))
+                        WebDriverWait(NAVEGADOR, PRAZO).until(
+                            lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                    WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "Opened the link" in self.texto("aviso") or
+                                                          "cannot be opened" in self.texto("aviso"))
+                    self.espera_roteiro()
+                    self.assertIn("its lines do not make the states its last line tells of", self.texto("aviso"))
+                    self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                     ("state 1 of 1", [[1, "Outra"]]) if em_uso else ("state 0 of 0", []))
+                    if em_uso:
+                        self.assertEqual(Cenario.salvo(self), antes)
+                    self.digita("foo")
+                    self.assertIn(f"line {3 if em_uso else 1}: unknown command 'foo'", self.texto("recusa"))
+
+    def test_um_link_sobre_uma_sessao_a_um_back_dela(self):
+        """A link opened over a session in use: the browser's Back comes
+        back to that session, and Forward to the link's."""
+        self.digita("insere 4 Ana", "insere 7 Bo")
+        roteiro = b"insere 1 Cy\ninsere 2 Di\n# fila.html: state 2 of 2\n"
+        self.js("location.hash = arguments[0]", "cenario=" + base64.urlsafe_b64encode(roteiro).decode().rstrip("="))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "The session it holds is back" in self.texto("aviso"))
+        self.espera_roteiro()
+        self.assertEqual(self.js("return fila.array()"), [[2, "Di"], [1, "Cy"]])
+        NAVEGADOR.back()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array().length === 2 && "
+                                                                         "fila.array()[0][1] === 'Bo'"))
+        self.assertEqual(self.texto("estado"), "state 2 of 2")
+        self.digita("foo")
+        self.assertIn("line 3: unknown command 'foo'", self.texto("recusa"))
+        # Forward: the link's session as it was left, a line typed since too.
+        NAVEGADOR.forward()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Di'"))
+        self.digita("insere 9 Ed")
+        NAVEGADOR.back()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Bo'"))
+        NAVEGADOR.forward()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Ed'"))
+
+    def test_um_link_com_linhas_recusadas_mostra_as_recusas(self):
+        roteiro = b"insere 1 A\nxyz\ninsere 2\nlista 3\n\x01\ninsere 3 B\n# fila.html: state 2 of 2\n"
+        with tempfile.TemporaryDirectory() as pasta:
+            caminho = os.path.join(pasta, "r.txt")
+            with open(caminho, "wb") as f:
+                f.write(roteiro)
+            console = subprocess.run([TRIAGEM, caminho], capture_output=True)
+        self.assertEqual((console.returncode, console.stderr.count(b"\n")), (1, 4))
+        NAVEGADOR.get("about:blank")
+        NAVEGADOR.get("file://" + PAGINA + "#cenario=" + base64.urlsafe_b64encode(roteiro).decode().rstrip("="))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "The session it holds is back" in self.texto("aviso"))
+        self.assertEqual(self.texto("recusa"), console.stderr.decode())
+        self.assertIn("status 1", self.texto("aviso"))
+
+    def test_o_nome_de_um_arquivo_isolado(self):
+        with tempfile.TemporaryDirectory() as pasta:
+            for ident, nome, conteudo in [("abre-roteiro", "\u202eabc.txt", b"insere 1 A\n"),
+                                          ("abre-diario", "\u202ed.diario", b"insere 1 A\n"),
+                                          ("abre-diario", "\u202ee.diario", b"lixo\n")]:
+                with self.subTest(nome):
+                    caminho = os.path.join(pasta, nome)
+                    with open(caminho, "wb") as f:
+                        f.write(conteudo)
+                    NAVEGADOR.find_element(By.ID, ident).send_keys(caminho)
+                    WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: nome in self.texto("aviso"))
+                    self.espera_roteiro()
+                    # Quoted as the console quotes a word, and isolated whole.
+                    self.assertIn(f"'{nome}'",
+                                  self.js("return [...document.querySelectorAll('#aviso bdi')].map(b => b.textContent)"))
+
+    def test_uma_colagem_de_uma_linha_longa_demais(self):
+        """A one-line paste past the console's limit is taken as the page
+        takes a pasted script: refused, numbered, and the field left
+        empty; one of 100 MiB too. A short one is left to the field."""
+        for ident, tamanho, letra in [("comando", 100 << 20, "x"), ("comando", 1016, "x"), ("comando", 600, "é"),
+                                      ("nome", 100 << 20, "x")]:
+            recusa = "line 1: line longer than 1024 bytes"
+            with self.subTest(ident, tamanho=tamanho, letra=letra):
+                self.setUp()
+                cancelada = self.js("""const campo = document.getElementById(arguments[0]);
+                    const dados = new DataTransfer();
+                    dados.setData('text/plain', 'insere 1 ' + arguments[2].repeat(arguments[1]));
+                    campo.focus();
+                    return !campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
+                                                                             cancelable: true}));""", ident, tamanho,
+                                    letra)
+                self.espera_roteiro()
+                self.assertTrue(cancelada)
+                self.assertEqual(self.js("return document.getElementById(arguments[0]).value.length", ident), 0)
+                self.assertIn(recusa, self.texto("recusa"))
+                self.digita("foo")
+                self.assertIn("line 2: unknown command 'foo'", self.texto("recusa"))
+        # A one-line paste the console takes, 1024 bytes at most, goes into
+        # the field, as typed.
+        self.setUp()
+        self.assertFalse(self.js("""const dados = new DataTransfer(); dados.setData('text/plain', 'x'.repeat(1024));
+            return !document.getElementById('comando').dispatchEvent(new ClipboardEvent('paste',
+              {clipboardData: dados, bubbles: true, cancelable: true}));"""))
+
+    def test_a_sessao_guardada_enquanto_se_usa(self):
+        """The session is kept as it goes: a tab that dies without leaving
+        the page (here, one whose leaving saves nothing) finds its states
+        again."""
+        for ultima in ("xyz", ""):
+            with self.subTest(ultima=ultima):
+                self.setUp()
+                self.digita("insere 5 Ana", "insere 7 Bo", ultima)
+                # The page's own save on leaving never runs.
+                self.js("addEventListener('pagehide', (ev) => ev.stopImmediatePropagation(), true)")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script(
+                    "const s = sessionStorage.getItem('fila-sessao'); return s !== null && JSON.parse(s).linhas === 3"))
+                NAVEGADOR.refresh()
+                WebDriverWait(NAVEGADOR, PRAZO).until(
+                    lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                 ("state 2 of 2", [[7, "Bo"], [5, "Ana"]]))
+                self.digita("foo")
+                self.assertIn("line 4: unknown command 'foo'", self.texto("recusa"))
+
+    def test_uma_linha_de_8_mib_digitada_nao_perde_os_estados(self):
+        """A refused line of 8 MiB typed: the states are kept on a reload,
+        and the typed history keeps what the console would, a line still
+        too long."""
+        self.digita("insere 5 Ana", "insere 7 Bo")
+        self.js("document.getElementById('comando').value = 'insere 1 ' + 'x'.repeat(8 << 20)")
+        self.digita("")
+        self.assertIn("line 3: line longer than 1024 bytes", self.texto("recusa"))
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual(self.texto("estado"), "state 2 of 2")
+        campo = NAVEGADOR.find_element(By.ID, "comando")
+        campo.send_keys(Keys.ARROW_UP)
+        guardada = self.js("return document.getElementById('comando').value")
+        self.assertTrue(guardada.startswith("insere 1 xxx"))
+        self.assertLess(len(guardada), 2048)
+        campo.send_keys(Keys.ENTER)
+        self.assertIn("line 4: line longer than 1024 bytes", self.texto("recusa"))
+
+    def test_os_limites_do_cenario(self):
+        """The bounds as the docs give them: a link of exactly 8,192
+        characters opens, one more is refused; a script is read up to
+        1 MiB; lines run again and again at one state are kept once."""
+        b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
+
+        def sob_medida(tamanho):
+            """A page's address, with a query of its own to make up what
+            base64's steps cannot, and a script of comments, none longer
+            than the console takes, that bring the page's link to tamanho
+            characters."""
+            for k in range(8192):
+                comentarios = b"".join(b"#" + b"x" * min(999, k - i) + b"\n" for i in range(0, k, 1000))
+                roteiro = b"insere 1 A\n" + comentarios + b"# fila.html: state 1 of 1\n"
+                falta = tamanho - len("file://" + PAGINA + "#cenario=" + b64(roteiro))
+                if falta in (0, 2, 3, 4, 5):
+                    return "file://" + PAGINA + ("?" + "q" * (falta - 1) if falta else ""), roteiro
+            self.fail(tamanho)
+
+        def abre(endereco):
+            NAVEGADOR.get("about:blank")
+            NAVEGADOR.get(endereco)
+            WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+
+        # A link of exactly 8,192 characters is made and opens; one more is
+        # neither made nor opened.
+        for tamanho, cabe in [(8192, True), (8193, False)]:
+            with self.subTest(tamanho=tamanho):
+                pagina, roteiro = sob_medida(tamanho)
+                abre(pagina)
+                self.js("for (const l of arguments[0]) fila.comando(l)", roteiro.decode().split("\n")[:-2])
+                clica("endereco")
+                self.assertEqual(self.js("return location.href.length"), tamanho if cabe else len(pagina))
+                self.assertEqual("The page's address now holds this session" in self.texto("aviso"), cabe,
+                                 self.texto("aviso"))
+                abre(pagina + "#cenario=" + b64(roteiro))
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "session" in self.texto("aviso"))
+                self.espera_roteiro()
+                self.assertEqual("The session it holds is back" in self.texto("aviso"), cabe, self.texto("aviso"))
+        # A script of 1.5 MiB: its first 1,048,576 bytes are read.
+        self.setUp()
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        linha = b"tamanho" + b" " * 1000 + b"\n"
+        with tempfile.TemporaryDirectory() as pasta:
+            caminho = os.path.join(pasta, "g.txt")
+            with open(caminho, "wb") as f:
+                f.write(linha * (3 * 1048576 // 2 // len(linha)))
+            NAVEGADOR.find_element(By.ID, "abre-roteiro").send_keys(caminho)
+            WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "g.txt" in self.texto("aviso"))
+        self.assertIn("Only its first 1048576 bytes were read", self.texto("aviso"))
+        self.assertEqual(self.texto("saida"), "0 of 100\n" * (1048576 // len(linha)))
+        cdp("Emulation.setEmulatedMedia", features=[])
+        # 10,000 lines of 1,000 blanks and tamanho, at one state: kept once,
+        # so that a reload finds every state.
+        self.setUp()
+        self.js("fila.comando('insere 1 A'); const l = ' '.repeat(1000) + 'tamanho';"
+                "for (let i = 0; i < 10000; i++) fila.comando(l);")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertIn("its 1 state was kept", self.texto("aviso"))
+
+    def test_um_diario_diz_qual_e_a_proxima_linha(self):
+        with tempfile.TemporaryDirectory() as pasta:
+            caminho = os.path.join(pasta, "dois.diario")
+            subprocess.run([TRIAGEM, "-d", caminho], input=b"insere 1 A\ninsere 2 B\n", capture_output=True, check=True)
+            NAVEGADOR.find_element(By.ID, "abre-diario").send_keys(caminho)
+            WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "dois.diario" in self.texto("aviso"))
+        self.assertIn("the next line is line 3, after the 2 lines of inserts", self.texto("aviso"))
 
 
 # The chart as drawn, in CSS pixels from its top left corner: its size,

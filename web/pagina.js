@@ -61,7 +61,10 @@ class Pagina {
   // same, and numbers it, and the whole of it never has to fit in the
   // module's memory.
   bytesDaLinha(texto) {
-    const linha = typeof texto === "string" ? new TextEncoder().encode(texto) : texto;
+    // A text is cut before it is encoded: its first MAIOR_LINHA + 2
+    // characters make at least as many bytes, and only its last one can
+    // be half of a pair.
+    const linha = typeof texto === "string" ? new TextEncoder().encode(texto.slice(0, MAIOR_LINHA + 3)) : texto;
     const corte = Math.min(linha.length, MAIOR_LINHA + 2);
     const bytes = new Uint8Array(corte + 1);
     bytes.set(linha.subarray(0, corte));
@@ -111,6 +114,15 @@ class Pagina {
     this.paraRelogio();
     if (desenha) this.mostra();
     return feito;
+  }
+
+  // An empty line: run, as the console numbers it, and kept for a saved
+  // script; the change and the answer shown stay as they are.
+  linhaVazia(texto) {
+    const bytes = this.bytesDaLinha(texto);
+    this.linhas++;
+    if (this.rodaSeguro(bytes)) this.cenario.anota(bytes, false, false);
+    this.guardaLogo();
   }
 }
 
