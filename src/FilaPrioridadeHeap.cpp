@@ -72,16 +72,17 @@ static int linha_comparada;
 // each other form against this one):
 // - dois_niveis, two levels a turn, the four grandchildren read with the
 //   two children so that the second choice waits on no load. With g++ it
-//   is 8 to 20 percent faster than one level a turn on the hold models,
+//   is 7 to 22 percent faster than one level a turn on the hold models,
 //   draining, ever-rising and uniformly random priorities (sem_dois_niveis);
 //   clang++ reads the chosen grandchildren only after the first choice, and
 //   gains nothing from it.
 // - ramo_depois_de_subir, one level a turn, and right after an insertion
 //   that rose to the front a walk that branches on the larger child: the
 //   path then repeats the last one's, so the branch is predicted. With
-//   clang++ it is 27 to 33 percent faster than two levels a turn on
-//   ever-rising and uniformly random priorities and 4 to 14 on ties, 3 to
-//   6 slower on filling and draining (dois_niveis_com_clang).
+//   clang++ it is 11 to 17 percent faster than two levels a turn on most
+//   cells of ever-rising and uniformly random priorities and up to 16 on
+//   ties, and 4 to 9 slower on the hold models and draining with names of
+//   12 and on filling at -O3 (dois_niveis_com_clang).
 // The page's build (emscripten) keeps the first: nothing was measured there.
 enum class Descida { dois_niveis, ramo_depois_de_subir };
 #if defined(__clang__) && !defined(__EMSCRIPTEN__)
