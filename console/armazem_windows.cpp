@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "armazem.h"
+#include "substituto.h"
 
 namespace {
 
@@ -43,13 +46,29 @@ bool onde_esta(int fd, std::wstring &pasta, std::wstring &nome) {
     return true;
 }
 
-// The prefix of a rewrite's new files beside the journal named nome.
-std::wstring prefixo_de(const std::wstring &nome) {
+// A name as UTF-8, as messages and the new files' prefix take it.
+std::string utf8_de(const std::wstring &nome) {
     std::string utf8(nome.size() * 3, '\0');
     utf8.resize(static_cast<std::size_t>(
         WideCharToMultiByte(CP_UTF8, 0, nome.data(), static_cast<int>(nome.size()), utf8.data(),
                             static_cast<int>(utf8.size()), nullptr, nullptr)));
-    const std::string prefixo = prefixo_do_substituto(utf8);
+    return utf8;
+}
+
+// A path as a message names it: without the \\?\ that Windows puts before
+// a final path.
+std::string para_mensagem(const std::wstring &caminho) {
+    const std::wstring_view longo = L"\\\\?\\";
+    const std::wstring_view rede = L"\\\\?\\UNC\\";
+    if (caminho.compare(0, rede.size(), rede) == 0)
+        return "\\\\" + utf8_de(caminho.substr(rede.size()));
+    if (caminho.compare(0, longo.size(), longo) == 0) return utf8_de(caminho.substr(longo.size()));
+    return utf8_de(caminho);
+}
+
+// The prefix of a rewrite's new files beside the journal named nome.
+std::wstring prefixo_de(const std::wstring &nome) {
+    const std::string prefixo = prefixo_do_substituto(utf8_de(nome));
     return std::wstring(prefixo.begin(), prefixo.end());
 }
 
@@ -61,26 +80,56 @@ int descritor_para(HANDLE arquivo) {
     return fd;
 }
 
+// Writes every byte of bytes at the end of fd, or fails.
+int escreve_tudo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const int r = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+        if (r < 0) return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(r));
+    }
+    return 0;
+}
+
+// Locks the open file fd for this process alone: 0, or EWOULDBLOCK when
+// another has it.
+int tranca_so(int fd) {
+    OVERLAPPED inicio{};
+    if (!LockFileEx(identificador(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                    MAXDWORD, MAXDWORD, &inicio))
+        return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+    return 0;
+}
+
+// A rewrite's new file until it takes the journal's name: dropped before,
+// it is closed and removed, since it holds nothing of the journal.
+class NovoArquivo {
+public:
+    ~NovoArquivo() {
+        fecha();
+        if (!nome.empty()) DeleteFileW(nome.c_str());
+    }
+    void fecha() {
+        if (fd >= 0) _close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+    std::wstring nome;
+};
+
 class ArmazemEmArquivo final : public Armazem {
 public:
     ArmazemEmArquivo(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
     ~ArmazemEmArquivo() override {
         if (fd_ >= 0) _close(fd_);
-        // A new file that never took the journal's name holds nothing of it.
-        if (!temporario_.empty()) DeleteFileW(temporario_.c_str());
     }
     ArmazemEmArquivo(const ArmazemEmArquivo &) = delete;
     ArmazemEmArquivo &operator=(const ArmazemEmArquivo &) = delete;
 
     int tranca() override {
-        OVERLAPPED inicio{};
-        if (!LockFileEx(identificador(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                        MAXDWORD, MAXDWORD, &inicio))
-            return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
-        // A new file is locked before it takes the name; the journal, at
-        // the start.
-        if (temporario_.empty()) remove_sobras();
-        return 0;
+        if (const int erro = tranca_so(fd_); erro != 0) return erro;
+        BY_HANDLE_FILE_INFORMATION estado;
+        if (!GetFileInformationByHandle(identificador(fd_), &estado)) return erro_do_sistema();
+        return estado.nNumberOfLinks > 1 ? diario_com_links : 0;
     }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
         if (_lseeki64(fd_, static_cast<__int64>(lido_), SEEK_SET) < 0) return errno;
@@ -90,14 +139,7 @@ public:
         lido_ += lidos;
         return 0;
     }
-    int acrescenta(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const int r = _write(fd_, bytes.data(), static_cast<unsigned>(bytes.size()));
-            if (r < 0) return errno;
-            bytes.remove_prefix(static_cast<std::size_t>(r));
-        }
-        return 0;
-    }
+    int acrescenta(std::string_view bytes) override { return escreve_tudo(fd_, bytes); }
     int sincroniza() override { return _commit(fd_) == 0 ? 0 : errno; }
     int corta(std::uint64_t tamanho) override {
         const __int64 atual = _filelengthi64(fd_);
@@ -125,75 +167,111 @@ public:
         if (erro != 0) return erro;
         return igual(aberto, outro) ? 0 : diario_substituido;
     }
-    bool mesmo_arquivo(int descritor) override {
-        BY_HANDLE_FILE_INFORMATION nosso, outro;
-        return GetFileInformationByHandle(identificador(fd_), &nosso) &&
-               GetFileInformationByHandle(identificador(descritor), &outro) && igual(nosso, outro);
+
+    // Windows renames a file over another only when nothing has either
+    // open, so both are closed first, and the journal opened and locked
+    // again after. In between a second console may take it: all it finds
+    // there is what was acknowledged, and this one, unable to lock the
+    // journal again, stops.
+    std::vector<Sobra> sobras(const std::function<bool(const Leitura &)> &e_copia) override {
+        std::vector<Sobra> deixadas;
+        std::wstring pasta, nome;
+        if (!onde_esta(fd_, pasta, nome)) return deixadas;
+        const std::wstring prefixo = prefixo_de(nome);
+        std::vector<std::wstring> nomes;
+        WIN32_FIND_DATAW achado;
+        const HANDLE busca = FindFirstFileW((pasta + prefixo + L"*").c_str(), &achado);
+        if (busca != INVALID_HANDLE_VALUE) {
+            do {
+                if (e_substituto(std::wstring_view(achado.cFileName), std::wstring_view(prefixo)))
+                    nomes.push_back(pasta + achado.cFileName);
+            } while (FindNextFileW(busca, &achado));
+            FindClose(busca);
+        }
+        for (const std::wstring &sobra : nomes) {
+            const HANDLE arquivo = CreateFileW(
+                sobra.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (arquivo == INVALID_HANDLE_VALUE) {
+                if (GetLastError() != ERROR_FILE_NOT_FOUND)
+                    deixadas.push_back({para_mensagem(sobra), "", erro_do_sistema()});
+                continue;
+            }
+            const bool copia = e_copia([arquivo](char *destino, std::size_t n, std::size_t &lidos) {
+                DWORD r = 0;
+                if (!ReadFile(arquivo, destino, static_cast<DWORD>(n > 1 << 30 ? 1 << 30 : n), &r,
+                              nullptr))
+                    return erro_do_sistema();
+                lidos = r;
+                return 0;
+            });
+            CloseHandle(arquivo);
+            if (copia)
+                DeleteFileW(sobra.c_str());
+            else
+                deixadas.push_back(guarda(sobra));
+        }
+        return deixadas;
     }
 
-    int cria_substituto(std::unique_ptr<Armazem> &novo) override {
+    int substitui(std::string_view texto, std::string &) override {
         // Beside the file itself, not a link to it, as on other systems.
         std::wstring pasta, nome;
         if (!onde_esta(fd_, pasta, nome)) return erro_do_sistema();
-        const std::wstring prefixo = pasta + prefixo_de(nome);
-        // A name of its own each time: a file of the user's is never taken.
+        BY_HANDLE_FILE_INFORMATION estado;
+        if (!GetFileInformationByHandle(identificador(fd_), &estado)) return erro_do_sistema();
+        if (estado.nNumberOfLinks > 1) return diario_com_links;
+        NovoArquivo novo;
+        if (const int erro = cria(pasta + prefixo_de(nome), novo); erro != 0) return erro;
+        if (const int erro = escreve_tudo(novo.fd, texto); erro != 0) return erro;
+        if (_commit(novo.fd) != 0) return errno;
+        if (const int erro = tranca_so(novo.fd); erro != 0) return erro;
+        // Closed, the journal could be replaced by a program of the host
+        // under Wine, between this check and the rename.
+        if (const int erro = confere_nome(); erro != 0) return erro;
+        BY_HANDLE_FILE_INFORMATION antes;
+        if (!GetFileInformationByHandle(identificador(fd_), &antes)) return erro_do_sistema();
+        novo.fecha();
+        _close(fd_);
+        fd_ = -1;
+        // Written through: the rename is on disk when the call returns.
+        const std::wstring destino = pasta + nome;
+        if (MoveFileExW(novo.nome.c_str(), destino.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            novo.nome.clear();
+            return toma(destino, nullptr) ? 0 : diario_perdido;
+        }
+        const int erro = erro_do_sistema();
+        return toma(destino, &antes) ? erro : diario_perdido;
+    }
+    // MoveFileEx, written through, already kept the new name.
+    int sincroniza_pasta() override { return 0; }
+
+private:
+    // A new, empty file named prefixo and six characters of its own, so
+    // that a file of the user's is never taken.
+    static int cria(const std::wstring &prefixo, NovoArquivo &novo) {
         const wchar_t letras[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
         unsigned long long semente = GetTickCount64() * 2654435761u + GetCurrentProcessId();
         for (unsigned tentativa = 0; tentativa < 100; tentativa++, semente += 7919) {
-            std::wstring temporario = prefixo;
+            std::wstring nome = prefixo;
             for (unsigned long long resto = semente, i = 0; i < proprios_do_substituto; i++) {
-                temporario += letras[resto % 36];
+                nome += letras[resto % 36];
                 resto /= 36;
             }
-            const HANDLE arquivo = CreateFileW(temporario.c_str(), GENERIC_READ | GENERIC_WRITE,
+            const HANDLE arquivo = CreateFileW(nome.c_str(), GENERIC_READ | GENERIC_WRITE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (arquivo == INVALID_HANDLE_VALUE) {
                 if (GetLastError() == ERROR_FILE_EXISTS) continue;
                 return erro_do_sistema();
             }
-            const int fd = descritor_para(arquivo);
-            if (fd < 0) {
-                DeleteFileW(temporario.c_str());
-                return EMFILE;
-            }
-            auto substituto = std::make_unique<ArmazemEmArquivo>(fd, caminho_);
-            substituto->temporario_ = temporario;
-            substituto->destino_ = pasta + nome;
-            novo = std::move(substituto);
-            return 0;
+            novo.nome = nome;
+            novo.fd = descritor_para(arquivo);
+            return novo.fd < 0 ? EMFILE : 0;
         }
         return EEXIST;
     }
-    // Windows renames a file over another only when nothing has either
-    // open, so both are closed first, and the journal opened and locked
-    // again after. In between a second console may take it: all it finds
-    // there is what was acknowledged, and this one, unable to lock the
-    // journal again, stops.
-    int substitui(Armazem &outro) override {
-        auto &novo = static_cast<ArmazemEmArquivo &>(outro);
-        // Closed, the journal could be replaced by a program of the host
-        // under Wine, between this check and the rename.
-        if (const int nome = confere_nome(); nome != 0) return nome;
-        BY_HANDLE_FILE_INFORMATION antes;
-        if (!GetFileInformationByHandle(identificador(fd_), &antes)) return erro_do_sistema();
-        _close(novo.fd_);
-        novo.fd_ = -1;
-        _close(fd_);
-        fd_ = -1;
-        // Written through: the rename is on disk when the call returns.
-        if (MoveFileExW(novo.temporario_.c_str(), novo.destino_.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            novo.temporario_.clear();
-            return toma(novo.destino_, nullptr) ? 0 : diario_perdido;
-        }
-        const int erro = erro_do_sistema();
-        return toma(novo.destino_, &antes) ? erro : diario_perdido;
-    }
-    // MoveFileEx, written through, already kept the new name.
-    int sincroniza_pasta() override { return 0; }
-
-private:
     // Opens the journal at caminho again and locks it: when esperado is
     // given, only if it is that same file.
     bool toma(const std::wstring &caminho, const BY_HANDLE_FILE_INFORMATION *esperado) {
@@ -204,31 +282,33 @@ private:
         fd_ = descritor_para(arquivo);
         BY_HANDLE_FILE_INFORMATION agora;
         return fd_ >= 0 && GetFileInformationByHandle(identificador(fd_), &agora) &&
-               (esperado == nullptr || igual(*esperado, agora)) && tranca() == 0;
+               (esperado == nullptr || igual(*esperado, agora)) && tranca_so(fd_) == 0;
     }
 
-    // Only this journal's: another journal's new file may be in use.
-    void remove_sobras() {
-        std::wstring pasta, nome;
-        if (!onde_esta(fd_, pasta, nome)) return;
-        const std::wstring prefixo = prefixo_de(nome);
-        WIN32_FIND_DATAW achado;
-        const HANDLE busca = FindFirstFileW((pasta + prefixo + L"*").c_str(), &achado);
-        if (busca == INVALID_HANDLE_VALUE) return;
-        do {
-            const std::wstring sobra = achado.cFileName;
-            if (sobra.size() == prefixo.size() + proprios_do_substituto &&
-                sobra.compare(0, prefixo.size(), prefixo) == 0)
-                DeleteFileW((pasta + sobra).c_str());
-        } while (FindNextFileW(busca, &achado));
-        FindClose(busca);
+    // Keeps the file nome, which may hold changes the journal does not, under
+    // a name that says so, taking no other file's: where it went, or why not.
+    static Sobra guarda(const std::wstring &nome) {
+        Sobra sobra{para_mensagem(nome), "", 0};
+        const std::wstring marca(marca_de_guardada.begin(), marca_de_guardada.end());
+        for (int vez = 1; vez <= 100; vez++) {
+            std::wstring guardada = nome + marca;
+            if (vez > 1) guardada += L"." + std::to_wstring(vez);
+            // Without MOVEFILE_REPLACE_EXISTING: a file already named so stays.
+            if (MoveFileExW(nome.c_str(), guardada.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                sobra.guardada = para_mensagem(guardada);
+                sobra.erro = 0;
+                break;
+            }
+            const DWORD erro = GetLastError();
+            sobra.erro = erro_do_sistema();
+            if (erro != ERROR_ALREADY_EXISTS && erro != ERROR_FILE_EXISTS) break;
+        }
+        return sobra;
     }
 
     int fd_;
     std::string caminho_;  // the journal's name, as given
     std::uint64_t lido_ = 0;
-    std::wstring temporario_;  // a new file's own name, until it takes the journal's
-    std::wstring destino_;     // the journal's file, for a new file to take its name
 };
 
 }  // namespace
@@ -259,13 +339,4 @@ std::unique_ptr<Armazem> abre_armazem(const char *caminho, std::string &problema
         return nullptr;
     }
     return diario;
-}
-
-int descritor_de(std::FILE *arquivo) { return _fileno(arquivo); }
-
-int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos) {
-    const int r = _read(descritor, destino, static_cast<unsigned>(n > 1 << 30 ? 1 << 30 : n));
-    if (r < 0) return errno;
-    lidos = static_cast<std::size_t>(r);
-    return 0;
 }

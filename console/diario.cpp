@@ -1,138 +1,58 @@
 // SPDX-License-Identifier: MIT
 #include "diario.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "comandos.h"
+#include "faz_linha.h"
 #include "gramatica.h"
+#include "insercoes.h"
 #include "linhas.h"
 
 namespace {
-
-struct Paciente {
-    int prioridade;
-    std::string nome;
-};
-
-std::vector<Paciente> arranjo_de(const FilaPrio *fp) {
-    std::vector<Paciente> arranjo;
-    char nome[TAMANHO_NOME_FILA];
-    int prioridade;
-    for (int k = 0; consultaPosicao_FilaPrio(fp, k, nome, &prioridade) == 1; k++)
-        arranjo.push_back({prioridade, nome});
-    return arranjo;
-}
-
-bool operator==(const Paciente &a, const Paciente &b) {
-    return a.prioridade == b.prioridade && a.nome == b.nome;
-}
-
-// An order of inserts that rebuilds the heap array a exactly, ties
-// included, found by undoing inserts from the last. An insert ends on the
-// path from the last position up to the root, having risen past parents
-// of lower or equal priority and stopped under a greater one. Along that
-// path priorities never grow, so the first entry on it with the last
-// entry's priority can be the last one inserted: the entries below it on
-// the path are all equal to it, and moving each of them back up one level
-// leaves a heap again.
-std::vector<Paciente> ordem_de_insercao(std::vector<Paciente> a) {
-    std::vector<Paciente> ordem;
-    while (!a.empty()) {
-        std::vector<std::size_t> caminho;  // from the last position up to the root
-        for (std::size_t k = a.size() - 1;; k = (k - 1) / 2) {
-            caminho.push_back(k);
-            if (k == 0) break;
-        }
-        std::size_t i = caminho.size() - 1;
-        while (a[caminho[i]].prioridade != a.back().prioridade) i--;
-        ordem.push_back(a[caminho[i]]);
-        for (; i > 0; i--) a[caminho[i]] = a[caminho[i - 1]];
-        a.pop_back();
-    }
-    return {ordem.rbegin(), ordem.rend()};
-}
 
 const char *plural(std::uint64_t n, const char *um, const char *varios) {
     return n == 1 ? um : varios;
 }
 
-// Reads texto's bytes as a storage would, from the start on.
-class DoTexto {
-public:
-    explicit DoTexto(std::string_view texto) : texto_(texto) {}
-    int operator()(char *destino, std::size_t n, std::size_t &lidos) {
-        lidos = texto_.copy(destino, n);
-        texto_.remove_prefix(lidos);
-        return 0;
+// What a storage's result says, for a message: the system's reason, or
+// what one of the storage's own codes means.
+std::string motivo_do_diario(int erro) {
+    switch (erro) {
+        case diario_substituido:
+            return "it was removed or replaced";
+        case diario_sem_grupo:
+            return "a new file cannot be given its group";
+        case diario_sem_acesso:
+            return "a new file cannot be given its access control list or security label";
+        case diario_com_links:
+            return "its file has another name (a hard link)";
+        default:
+            return std::strerror(erro);
     }
+}
 
-private:
-    std::string_view texto_;
-};
+// The most a rewrite writes: one insere a patient, each of the longest.
+constexpr std::size_t maior_diario_curto =
+    CAPACIDADE_FILA * (sizeof "insere -2147483648 " + TAMANHO_NOME_FILA);
 
 }  // namespace
-
-void Lote::muda(const std::string &mudanca, std::uint64_t numero) {
-    if (mudancas_.empty()) primeira_mudanca_ = numero;
-    ultima_mudanca_ = numero;
-    mudancas_ += mudanca;
-    linhas_mudadas_++;
-}
-
-void Lote::retem(std::string resultado, std::string recusa, std::uint64_t numero) {
-    linhas_++;
-    if (!resultado.empty() || !recusa.empty()) {
-        saida_ += resultado.size() + recusa.size();
-        retidas_.push_back({std::move(resultado), std::move(recusa), numero});
-    }
-}
-
-void Lote::guardado() {
-    mudancas_.clear();
-    linhas_mudadas_ = 0;
-}
-
-std::vector<Lote::Retida> Lote::tira_retidas() {
-    std::vector<Retida> retidas;
-    retidas.swap(retidas_);
-    linhas_ = saida_ = 0;
-    return retidas;
-}
-
-void Lote::descarta() {
-    guardado();
-    tira_retidas();
-}
-
-std::string diario_curto(const FilaPrio *fp) {
-    const std::vector<Paciente> arranjo = arranjo_de(fp);
-    std::string texto;
-    for (const Paciente &p : ordem_de_insercao(arranjo))
-        texto += "insere " + std::to_string(p.prioridade) + " " + p.nome + "\n";
-    std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> refeita(cria_FilaPrio(),
-                                                                  &libera_FilaPrio);
-    if (refeita == nullptr) return "";
-    // A line refused leaves its patient out of the array rebuilt.
-    EmBlocos fonte{DoTexto(texto)};
-    percorre_linhas(
-        fonte, [] { return true; },
-        [&](const Linha &linha) {
-            Pedido pedido;
-            faz_linha(refeita.get(), linha.texto, linha.longa, Modo::reproducao, pedido, nullptr);
-            return true;
-        });
-    return arranjo_de(refeita.get()) == arranjo ? texto : "";
-}
 
 bool Diario::tranca(std::FILE *erros) {
     const int tranca = armazem_->tranca();
     if (tranca == EWOULDBLOCK || tranca == EAGAIN) {
         std::fprintf(erros, "fila_triagem: journal %s is in use by another console\n",
+                     nome_.c_str());
+        return false;
+    }
+    if (tranca == diario_com_links) {
+        std::fprintf(erros,
+                     "fila_triagem: journal %s: its file has another name (a hard link), where "
+                     "another console would keep a queue of its own: left as it is\n",
                      nome_.c_str());
         return false;
     }
@@ -144,9 +64,68 @@ bool Diario::tranca(std::FILE *erros) {
     return true;
 }
 
-bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
-    if (!tranca(erros)) return false;
+Abertura Diario::abre(FilaPrio *fp, std::FILE *erros) {
+    if (!tranca(erros) || !reproduz(fp, erros)) return Abertura::recusada;
+    confere_sobras(fp, erros);
+    return reescreve_se_longo(fp, erros) ? Abertura::aberta : Abertura::parada;
+}
 
+void Diario::confere_sobras(const FilaPrio *fp, std::FILE *erros) {
+    const auto e_copia = [this, fp](const Leitura &le) { return this->e_copia(le, fp); };
+    for (const Sobra &sobra : armazem_->sobras(e_copia)) {
+        if (!sobra.guardada.empty())
+            std::fprintf(erros,
+                         "fila_triagem: journal %s: %s may hold changes the journal does not: kept "
+                         "as %s\n",
+                         nome_.c_str(), cita(sobra.nome).c_str(), cita(sobra.guardada).c_str());
+        else
+            std::fprintf(erros,
+                         "fila_triagem: journal %s: %s may hold changes the journal does not: "
+                         "left as it is: %s\n",
+                         nome_.c_str(), cita(sobra.nome).c_str(),
+                         motivo_do_diario(sobra.erro).c_str());
+    }
+}
+
+bool Diario::e_copia(const Leitura &le, const FilaPrio *fp) const {
+    // A new file that never took the name: a prefix of the inserts that
+    // rebuild the queue, as far as it was written.
+    const std::string curto = diario_curto(fp);
+    bool prefixo = true;
+    std::size_t lidos_ate_aqui = 0;
+    EmBlocos fonte([&](char *destino, std::size_t n, std::size_t &lidos) {
+        const int erro = le(destino, n, lidos);
+        if (erro == 0) {
+            prefixo = prefixo && lidos <= curto.size() - std::min(lidos_ate_aqui, curto.size()) &&
+                      curto.compare(lidos_ate_aqui, lidos, destino, lidos) == 0;
+            lidos_ate_aqui += lidos;
+        }
+        return erro;
+    });
+    // Or the journal a rewrite replaced, left under the new file's name: a
+    // journal whose queue the inserts that begin this one rebuild, its torn
+    // last line, never acknowledged, left out as a replay leaves it.
+    std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila(cria_FilaPrio(), &libera_FilaPrio);
+    bool inteira = fila != nullptr;
+    const Lido lido = percorre_linhas(
+        fonte, [] { return true; },
+        [&](const Linha &linha) {
+            Pedido pedido;
+            inteira = inteira && (!linha.com_fim || faz_linha(fila.get(), linha.texto, linha.longa,
+                                                              Modo::reproducao, pedido, nullptr)
+                                                        .recusa.empty());
+            // Read to its end all the same, for the prefix.
+            return true;
+        });
+    if (lido == Lido::erro) return false;
+    if (prefixo) return true;
+    if (!inteira) return false;
+    const std::string refeito = diario_curto(fila.get());
+    if (refeito.empty() && tamanho_FilaPrio(fila.get()) > 0) return false;
+    return inicio_.compare(0, refeito.size(), refeito) == 0;
+}
+
+bool Diario::reproduz(FilaPrio *fp, std::FILE *erros) {
     // The same step as for any line, in the mode that allows only changes:
     // a journal holds nothing else.
     Armazem &armazem = *armazem_;
@@ -168,7 +147,7 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
                 if (erro == 0) erro = armazem.sincroniza();
                 if (erro != 0) {
                     std::fprintf(erros, "fila_triagem: cannot cut the journal %s: %s\n",
-                                 nome_.c_str(), std::strerror(erro));
+                                 nome_.c_str(), motivo_do_diario(erro).c_str());
                     aceito = false;
                     return false;
                 }
@@ -180,8 +159,12 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
                 return false;
             }
             Pedido pedido;
-            const Resultado resultado =
+            Resultado resultado =
                 faz_linha(fp, linha.texto, linha.longa, Modo::reproducao, pedido, nullptr);
+            // A page of zeros that a file system left inside a batch makes
+            // a line too long to keep: its zeros are what it holds.
+            if (linha.longa && linha.com_nul)
+                resultado.recusa = problema_da_linha(std::string_view("", 1), false);
             if (!resultado.recusa.empty()) {
                 std::fprintf(erros,
                              "fila_triagem: journal %s: line %llu: %s; damaged, or not a journal: "
@@ -194,6 +177,7 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
             guardado += linha.bytes;
             mudancas++;
             ultima = canonica(pedido);
+            if (inicio_.size() < maior_diario_curto) inicio_ += ultima;
             ultima.pop_back();
             // Of the changes, only one that calls a patient prints anything.
             chamado.clear();
@@ -204,7 +188,7 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
         });
     if (lido == Lido::erro) {
         std::fprintf(erros, "fila_triagem: cannot read the journal %s: %s\n", nome_.c_str(),
-                     std::strerror(fonte.erro()));
+                     motivo_do_diario(fonte.erro()).c_str());
         return false;
     }
     if (!aceito) return false;
@@ -223,6 +207,7 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
     // journal that replays to the empty queue.
     if (guardado > 0 && estaVazia_FilaPrio(fp) && armazem.corta(0) == 0) {
         tamanho_ = linhas_ = 0;
+        inicio_.clear();
         armazem.sincroniza();
     }
     return true;
@@ -247,9 +232,18 @@ int Diario::acrescenta(const std::string &linhas, std::uint64_t n, const FilaPri
     return 0;
 }
 
-bool Diario::guarda(const Lote &lote, const FilaPrio *fp, std::FILE *erros) {
-    if (lote.mudancas().empty()) return true;
-    const int erro = acrescenta(lote.mudancas(), lote.linhas_mudadas(), fp);
+void Diario::muda(const Pedido &pedido, std::uint64_t numero) {
+    if (por_guardar_.empty()) primeira_ = numero;
+    ultima_ = numero;
+    por_guardar_ += canonica(pedido);
+    linhas_por_guardar_++;
+}
+
+bool Diario::guarda(const FilaPrio *fp, std::FILE *erros) {
+    if (por_guardar_.empty()) return true;
+    const int erro = acrescenta(por_guardar_, linhas_por_guardar_, fp);
+    por_guardar_.clear();
+    linhas_por_guardar_ = 0;
     if (erro == 0) {
         lotes_desde_a_reescrita_++;
         return true;
@@ -257,14 +251,13 @@ bool Diario::guarda(const Lote &lote, const FilaPrio *fp, std::FILE *erros) {
     // Nothing of the batch may be replayed: none of it is acknowledged.
     const int corte = armazem_->corta(tamanho_);
     if (corte == 0) armazem_->sincroniza();
-    std::string motivo =
-        erro == diario_substituido ? "it was removed or replaced" : std::strerror(erro);
+    std::string motivo = motivo_do_diario(erro);
     if (corte != 0)
         motivo +=
             ", and it could not be cut back: it may come back when the journal is "
             "replayed";
-    const auto primeira = static_cast<unsigned long long>(lote.primeira_mudanca());
-    const auto ultima = static_cast<unsigned long long>(lote.ultima_mudanca());
+    const auto primeira = static_cast<unsigned long long>(primeira_);
+    const auto ultima = static_cast<unsigned long long>(ultima_);
     if (primeira == ultima)
         std::fprintf(erros,
                      "fila_triagem: line %llu: cannot keep the change in the "
@@ -293,14 +286,8 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
     const auto esperam = static_cast<std::uint64_t>(tamanho_FilaPrio(fp));
     const std::string texto = diario_curto(fp);
     if (texto.empty()) return true;
-    std::unique_ptr<Armazem> novo;
-    int erro = armazem_->cria_substituto(novo);
-    if (erro == 0) erro = novo->acrescenta(texto);
-    if (erro == 0) erro = novo->sincroniza();
-    // A lock belongs to a file, not to its name: locked only after the
-    // rename, the new file could be taken by a second console in between.
-    if (erro == 0) erro = novo->tranca();
-    if (erro == 0) erro = armazem_->substitui(*novo);
+    std::string deixado;
+    const int erro = armazem_->substitui(texto, deixado);
     if (erro == diario_perdido) {
         // Whatever was acknowledged is in the journal, which is no longer ours.
         std::fprintf(erros,
@@ -315,6 +302,21 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
                      "fila_triagem: journal %s: cannot rewrite it shorter: %s; the file under "
                      "that name is left as it is\n",
                      nome_.c_str(), motivo_do_diario(erro).c_str());
+        return false;
+    }
+    if (erro == diario_desencontrado || erro == diario_fora_do_lugar) {
+        // Another console's rewrite met this one: whatever came under the
+        // name is left, and nothing is removed.
+        std::fprintf(erros,
+                     "fila_triagem: journal %s: cannot rewrite it shorter: it was removed or "
+                     "replaced; %s, and %s is left as %s\n",
+                     nome_.c_str(),
+                     erro == diario_desencontrado
+                         ? "the file under that name is put back"
+                         : "the file under that name could not be put back",
+                     erro == diario_desencontrado ? "a file that came under it meanwhile"
+                                                  : "the file found there",
+                     cita(deixado).c_str());
         return false;
     }
     if (erro != 0) {
@@ -336,16 +338,27 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
     // under the name, without any change kept after this one.
     if (const int erro_da_pasta = armazem_->sincroniza_pasta(); erro_da_pasta != 0) {
         std::fprintf(erros, "fila_triagem: cannot keep the journal %s rewritten: %s\n",
-                     nome_.c_str(), std::strerror(erro_da_pasta));
+                     nome_.c_str(), motivo_do_diario(erro_da_pasta).c_str());
         return false;
     }
     return true;
 }
 
-bool Diario::no_limite(const FilaPrio *fp, std::uint64_t pendentes) const {
+bool Diario::no_limite(const FilaPrio *fp) const {
     // Not while a rewrite that failed waits to be tried again, or every
     // line from here on would be a batch of its own.
-    const std::uint64_t linhas = linhas_ + pendentes;
+    const std::uint64_t linhas = linhas_ + linhas_por_guardar_;
     return linhas >= comprimento_de_reescrita(fp) + limite_do_diario &&
            linhas >= proxima_reescrita_;
+}
+
+bool Diario::segue(const FilaPrio *fp, std::FILE *erros, bool esperam) {
+    // Lines read one at a time are a batch each, and a rewrite is due no
+    // sooner than folga changes after the last: a smaller allowance (a test
+    // build's, which rewrites as soon as it can) allows one as often as
+    // every other batch, so that the pace never holds them back.
+    const std::uint64_t lotes = std::min(lotes_por_reescrita, folga_ + 2);
+    if (no_limite(fp) || (!esperam && lotes_desde_a_reescrita_ >= lotes))
+        return reescreve_se_longo(fp, erros);
+    return true;
 }

@@ -16,8 +16,10 @@
 #include "armazem.h"
 #include "comandos.h"
 #include "diario.h"
+#include "faz_linha.h"
 #include "gramatica.h"
 #include "linhas.h"
+#include "lote.h"
 
 // The console from one line to the next: its queue, the number of the next
 // line and whether anything failed; its journal, and the batch of lines
@@ -37,7 +39,8 @@ public:
     // holds more than 4 lines per waiting patient plus folga, it is
     // rewritten shorter. False, with one line on erros, when it is in use,
     // damaged or not a journal (it is then left as it was), or cannot be
-    // read or mended.
+    // read or mended; false too, estado() then 1, when it was replayed but
+    // its rewrite at the start leaves the console unable to go on.
     bool usa_diario(Armazem &armazem, const std::string &nome,
                     std::uint64_t folga = folga_do_diario);
 
@@ -53,7 +56,7 @@ public:
     // is long: for when no line is waiting. False when it could not be kept
     // or printed: the console must stop.
     bool fecha_lote();
-    // The lines carried out whose changes are held, not yet kept.
+    // The lines carried out whose output is held, their changes not yet kept.
     std::size_t em_espera() const { return lote_.linhas(); }
 
     // 0 when every line was carried out, 1 when any was refused or
@@ -64,12 +67,13 @@ public:
     std::FILE *erros() const { return erros_; }
 
 private:
-    bool entrega_lote();
+    // Keeps the changes held, prints the output held, and lets the journal
+    // rewrite itself at its pace, esperam when lines are waiting.
+    bool entrega_lote(bool esperam);
     bool imprime(const Lote::Retida &retida);
     // True when erro is 0; else says the output could not be written, and
     // the console has failed.
     bool confere_escrita(int erro);
-    bool reescreve_se_longo();
 
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;
     std::FILE *saida_, *erros_;
@@ -83,8 +87,9 @@ private:
 // new console kept in diario when one is given. When interativo, a greeting
 // and a prompt before each line go to erros too. origem names entrada in
 // the message for a read error.
-// Returns the console's estado(), 1 when the queue cannot be created, 2 on
-// a read error or a journal refused.
+// Returns the console's estado(), 1 when the queue cannot be created or the
+// journal's rewrite at the start stops it, 2 on a read error or a journal
+// refused.
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
                  const char *origem, Armazem *diario = nullptr, const std::string &nome_diario = "",
                  std::uint64_t folga = folga_do_diario);
