@@ -148,19 +148,12 @@ static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
         return pai;
     // Right after an insertion that rose to the front, one level a turn, the
     // child taken by a branch; the removals that follow walk other paths.
+    // The page's build never takes this walk, so it reports nothing.
     if (descida == Descida::ramo_depois_de_subir && fp->subiu) {
         fp->subiu = false;
         for (int filho = 2 * pai + 1; filho < qtd; filho = 2 * pai + 1) {
-            if (filho + 1 < qtd) {
-                const bool direita = COMPARA(d[filho + 1].prio > d[filho].prio);
-                PASSO(fp, passo_escolhe_filho, filho, filho + 1, d[filho].prio, d[filho + 1].prio);
-                if (direita) filho++;
-            }
-            if (COMPARA(prio >= d[filho].prio)) {
-                PASSO(fp, passo_fica_sobre_filho, pai, filho, prio, d[filho].prio);
-                break;
-            }
-            PASSO(fp, passo_desce, pai, filho, prio, d[filho].prio);
+            if (filho + 1 < qtd && d[filho + 1].prio > d[filho].prio) filho++;
+            if (prio >= d[filho].prio) break;
             fp->dados[pai] = fp->dados[filho];
             pai = filho;
         }
