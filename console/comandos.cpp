@@ -2,8 +2,12 @@
 #include "comandos.h"
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base.h"
 
 // The help is text fixed at compile time: the capacity is written into it there.
 #define EM_TEXTO(numero) EM_TEXTO_(numero)
@@ -98,6 +102,31 @@ Resultado tamanho(FilaPrio *fp, Pedido &, std::FILE *) {
                  "\n");
 }
 
+// The calls chamadas lists, the latest.
+constexpr std::size_t chamadas_listadas = 10;
+
+Resultado chamadas(FilaPrio *, Pedido &p, std::FILE *) {
+    if (p.base == nullptr) return recusado("calls are recorded only in a base (--base FILE)");
+    std::vector<Chamada> lista;
+    if (std::string problema = p.base->chamadas(chamadas_listadas, -1, lista); !problema.empty())
+        return recusado("cannot read the calls: " + problema);
+    std::string texto;
+    for (const Chamada &c : lista) {
+        const std::time_t quando = static_cast<std::time_t>(c.quando);
+        char hora[16] = "??:??:??";
+#ifdef _WIN32
+        std::tm local{};
+        if (localtime_s(&local, &quando) == 0) std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
+#else
+        if (std::tm local{}; localtime_r(&quando, &local) != nullptr)
+            std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
+#endif
+        texto += std::string(hora) + " " + c.mesa + "\t" +
+                 entrada_de(c.paciente.prioridade, c.paciente.nome.c_str());
+    }
+    return feito(texto);
+}
+
 Resultado ajuda(FilaPrio *, Pedido &, std::FILE *);
 
 Resultado sai(FilaPrio *, Pedido &, std::FILE *) {
@@ -125,6 +154,8 @@ constexpr Comando comandos[] = {
     {"arvore", Argumentos::nenhum, fixa, listagem, arvore, "arvore", "the heap drawn as a tree"},
     {"tamanho", Argumentos::nenhum, fixa, guardada, tamanho, "tamanho",
      "how many are waiting, of " EM_TEXTO(CAPACIDADE_FILA)},
+    {"chamadas", Argumentos::nenhum, fixa, guardada, chamadas, "chamadas",
+     "the latest calls, with a base"},
     {"ajuda", Argumentos::nenhum, fixa, guardada, ajuda, "ajuda", "this list"},
     {"sai", Argumentos::nenhum, fixa, guardada, sai, "sai", "ends"},
 };

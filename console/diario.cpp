@@ -8,54 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "arranjo.h"
 #include "comandos.h"
 #include "gramatica.h"
 #include "linhas.h"
 
 namespace {
-
-struct Paciente {
-    int prioridade;
-    std::string nome;
-};
-
-std::vector<Paciente> arranjo_de(const FilaPrio *fp) {
-    std::vector<Paciente> arranjo;
-    char nome[TAMANHO_NOME_FILA];
-    int prioridade;
-    for (int k = 0; consultaPosicao_FilaPrio(fp, k, nome, &prioridade) == 1; k++)
-        arranjo.push_back({prioridade, nome});
-    return arranjo;
-}
-
-bool operator==(const Paciente &a, const Paciente &b) {
-    return a.prioridade == b.prioridade && a.nome == b.nome;
-}
-
-// An order of inserts that rebuilds the heap array a exactly, ties
-// included, found by undoing inserts from the last. An insert ends on the
-// path from the last position up to the root, having risen past parents
-// of lower or equal priority and stopped under a greater one. Along that
-// path priorities never grow, so the first entry on it with the last
-// entry's priority can be the last one inserted: the entries below it on
-// the path are all equal to it, and moving each of them back up one level
-// leaves a heap again.
-std::vector<Paciente> ordem_de_insercao(std::vector<Paciente> a) {
-    std::vector<Paciente> ordem;
-    while (!a.empty()) {
-        std::vector<std::size_t> caminho;  // from the last position up to the root
-        for (std::size_t k = a.size() - 1;; k = (k - 1) / 2) {
-            caminho.push_back(k);
-            if (k == 0) break;
-        }
-        std::size_t i = caminho.size() - 1;
-        while (a[caminho[i]].prioridade != a.back().prioridade) i--;
-        ordem.push_back(a[caminho[i]]);
-        for (; i > 0; i--) a[caminho[i]] = a[caminho[i - 1]];
-        a.pop_back();
-    }
-    return {ordem.rbegin(), ordem.rend()};
-}
 
 const char *plural(std::uint64_t n, const char *um, const char *varios) {
     return n == 1 ? um : varios;

@@ -10,12 +10,14 @@
 #include "FilaPrioridadeHeap.h"
 
 struct Comando;
+class Base;
 
 // A line read as a command: which one, and its words.
 struct Pedido {
     const Comando *comando = nullptr;  // none for a blank or comment line
     int prioridade = 0;
     char nome[TAMANHO_NOME_FILA] = "";
+    Base *base = nullptr;  // the shared base, for a command that reads it
 };
 
 // What is wrong with a line as a whole, before its words are read, or "".
@@ -23,6 +25,9 @@ std::string problema_da_linha(std::string_view linha, bool longa);
 
 // Reads linha into pedido; "" when it is well formed, else why it is not.
 std::string interpreta(std::string_view linha, Pedido &pedido);
+
+// What is wrong with a name, met first reading it from the left, or "".
+std::string problema_do_nome(std::string_view nome);
 
 // The command as the journal keeps it: one space between words, the
 // priority in plain decimal, the name as stored.

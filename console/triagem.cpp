@@ -18,6 +18,13 @@ bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_
     return reescreve_se_longo();
 }
 
+bool Triagem::usa_base(Base &base, const std::string &nome) {
+    Mesa mesa(base, cita(nome));
+    if (!mesa.abre(fila_.get(), erros_)) return false;
+    mesa_ = std::move(mesa);
+    return true;
+}
+
 bool Triagem::imprime(const Lote::Retida &retida) {
     // Each call's reason is taken as soon as it fails.
     int erro = 0;
@@ -55,7 +62,9 @@ bool Triagem::fecha_lote() {
 }
 
 bool Triagem::entrega_lote() {
-    if (diario_ && !diario_->guarda(lote_, fila_.get(), erros_)) {
+    if ((diario_ && !diario_->guarda(lote_, fila_.get(), erros_)) ||
+        (mesa_ &&
+         !mesa_->conclui(fila_.get(), lote_.primeira_mudanca(), lote_.ultima_mudanca(), erros_))) {
         falhou_ = true;
         lote_.descarta();
         return false;
@@ -85,20 +94,29 @@ bool Triagem::trata(std::string_view linha, bool longa, bool em_lote) {
     // A listing is written as it is made: what is held goes before it.
     if (lote_.linhas() > 0 && e_listagem(linha) && !entrega_lote()) return false;
     Pedido pedido;
-    Resultado resultado = faz_linha(fila_.get(), linha, longa, Modo::console, pedido, saida_);
+    pedido.base = mesa_ ? &mesa_->base() : nullptr;
+    Resultado resultado;
+    if (mesa_) resultado.recusa = mesa_->prepara(fila_.get(), linha);
+    if (resultado.recusa.empty())
+        resultado = faz_linha(fila_.get(), linha, longa, Modo::console, pedido, saida_);
     if (resultado.erro_de_escrita != 0) {
         std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n",
                      std::strerror(resultado.erro_de_escrita));
         falhou_ = true;
         return false;
     }
-    if (resultado.mudou && diario_) lote_.muda(canonica(pedido), numero);
+    if (resultado.mudou && (diario_ || mesa_)) lote_.muda(canonica(pedido), numero);
+    if (resultado.mudou && mesa_ && !mesa_->registra(pedido, numero, erros_)) {
+        falhou_ = true;
+        lote_.descarta();
+        return false;
+    }
     lote_.retem(std::move(resultado.texto), std::move(resultado.recusa), numero);
     // At its limit the journal is rewritten now, lines waiting or not, the
     // batch kept first.
     if (diario_ && diario_->no_limite(fila_.get(), lote_.linhas_mudadas())) {
         if (!entrega_lote() || !reescreve_se_longo()) return false;
-    } else if (!em_lote || !diario_) {
+    } else if (!em_lote || (!diario_ && !mesa_)) {
         if (!fecha_lote()) return false;
     } else if ((resultado.sai || lote_.bytes() >= maior_lote) && !entrega_lote()) {
         return false;
@@ -138,6 +156,12 @@ int roda_de(Fonte &fonte, Triagem &triagem, bool interativo, const char *origem)
 
 }  // namespace
 
+void saudacao(std::FILE *erros) {
+    std::fprintf(erros,
+                 "fila_triagem: a waiting room of up to %d patients; ajuda lists the commands\n",
+                 CAPACIDADE_FILA);
+}
+
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
                  const char *origem, Armazem *diario, const std::string &nome_diario,
                  std::uint64_t folga) {
@@ -147,11 +171,7 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
         return 1;
     }
     if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario, folga)) return 2;
-    if (interativo)
-        std::fprintf(erros,
-                     "fila_triagem: a waiting room of up to %d patients; ajuda lists the "
-                     "commands\n",
-                     CAPACIDADE_FILA);
+    if (interativo) saudacao(erros);
     return roda_linhas(entrada, triagem, interativo, origem);
 }
 

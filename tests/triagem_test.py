@@ -116,6 +116,7 @@ AJUDA = (
     "heap                    the heap array\n"
     "arvore                  the heap drawn as a tree\n"
     "tamanho                 how many are waiting, of 100\n"
+    "chamadas                the latest calls, with a base\n"
     "ajuda                   this list\n"
     "sai                     ends\n"
 )
