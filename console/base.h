@@ -63,6 +63,10 @@ struct ComoAbrir {
     std::string mesa;         // the name the changes and calls are recorded with
 };
 
+// The desk's name when none is given: the login name of the user running
+// the console, or "mesa" when it has none a desk may take.
+std::string mesa_padrao();
+
 // Whether this build has the base at all (SQLite found for its target).
 bool ha_base();
 

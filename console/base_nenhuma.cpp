@@ -6,6 +6,8 @@
 
 bool ha_base() { return false; }
 
+std::string mesa_padrao() { return "mesa"; }
+
 std::unique_ptr<Base> abre_base(const char *, const ComoAbrir &, const std::vector<Paciente> *,
                                 std::string &problema) {
     problema = "this build of fila_triagem has no base: SQLite was not found for its system";

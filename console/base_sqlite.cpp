@@ -3,7 +3,9 @@
 // FULL, each batch of changes one BEGIN IMMEDIATE transaction. Names reach
 // SQLite as bound parameters only.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,8 +93,10 @@ bool paciente_valido(const std::string &nome, std::int64_t prioridade) {
 
 class BaseSqlite final : public Base {
 public:
-    BaseSqlite(sqlite3 *db, bool so_leitura, std::string mesa)
-        : db_(db), so_leitura_(so_leitura), mesa_(std::move(mesa)) {}
+    // vez is the base's file opened once more, for the desks' turns, or -1
+    // for one that only reads.
+    BaseSqlite(sqlite3 *db, int vez, bool so_leitura, std::string mesa)
+        : db_(db), vez_(vez), so_leitura_(so_leitura), mesa_(std::move(mesa)) {}
     ~BaseSqlite() override {
         if (mudando_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         // The statements first: a connection with statements left is not closed.
@@ -105,6 +109,9 @@ public:
         ultimas_chamadas_.reset();
         chamadas_depois_.reset();
         sqlite3_close(db_);
+        // Only now: closing any descriptor of the file drops the locks
+        // SQLite holds on it in this process.
+        if (vez_ >= 0) close(vez_);
     }
 
     // "" when the statements could be prepared.
@@ -140,15 +147,20 @@ public:
         recarregou = false;
         if (mudando_) return "";
         if (para_mudar && so_leitura_) return "it is read-only";
-        if (const int rc = sqlite3_exec(db_, para_mudar ? "BEGIN IMMEDIATE" : "BEGIN", nullptr,
-                                        nullptr, nullptr);
-            rc != SQLITE_OK)
-            return rc == SQLITE_BUSY ? "it is busy: another desk has held it for " +
+        // To read, no transaction: the version is read before the array, so
+        // a change committed between the two is only read again next time.
+        if (!para_mudar) return le(fp, recarregou);
+        if (const int erro = toma_a_vez(); erro != 0) return std::strerror(erro);
+        if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            solta_a_vez();
+            return rc == SQLITE_BUSY ? "it is busy: another program has held it for " +
                                            std::to_string(espera_ms / 1000) + " seconds"
                                      : sqlite3_errmsg(db_);
-        std::string problema = le(fp, recarregou);
-        if (!problema.empty() || !para_mudar) {
-            sqlite3_exec(db_, problema.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (std::string problema = le(fp, recarregou); !problema.empty()) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            solta_a_vez();
             return problema;
         }
         mudando_ = true;
@@ -189,12 +201,16 @@ public:
             return problema;
         }
         mudando_ = false;
+        solta_a_vez();
         espelho_ = arranjo;
         return "";
     }
 
     void desfaz() override {
-        if (mudando_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (mudando_) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            solta_a_vez();
+        }
         mudando_ = false;
         sujo_ = true;
     }
@@ -234,8 +250,20 @@ public:
     bool so_leitura() const override { return so_leitura_; }
 
 private:
-    // Reads the array into fp when the base changed since it was last read,
-    // within the transaction begun.
+    // Desks that change the base wait their turn in a queue the system keeps
+    // (an flock on the file, dropped when a desk dies), each woken as the
+    // one before it commits; SQLite's own lock, taken next, then finds the
+    // base free. Its busy timeout only polls, and with several desks at
+    // once would leave the base idle between their changes.
+    int toma_a_vez() {
+        while (flock(vez_, LOCK_EX) != 0) {
+            if (errno != EINTR) return errno;
+        }
+        return 0;
+    }
+    void solta_a_vez() { flock(vez_, LOCK_UN); }
+
+    // Reads the array into fp when the base changed since it was last read.
     std::string le(FilaPrio *fp, bool &recarregou) {
         Comando &v = *versao_;
         int rc = v.passo();
@@ -296,6 +324,7 @@ private:
     }
 
     sqlite3 *db_;
+    int vez_;
     bool so_leitura_;
     std::string mesa_;
     bool mudando_ = false;
@@ -399,7 +428,10 @@ std::string escreve_nova(const char *caminho, const std::vector<Paciente> &inici
         sqlite3_close(db);
         return problema;
     }
-    std::string problema = executa(db, "PRAGMA journal_mode = WAL");
+    // Small pages: a change writes a page of each table to the log, and
+    // syncs them, before it is answered.
+    std::string problema = executa(db, "PRAGMA page_size = 1024");
+    if (problema.empty()) problema = executa(db, "PRAGMA journal_mode = WAL");
     if (problema.empty()) problema = executa(db, "PRAGMA synchronous = FULL");
     if (problema.empty()) problema = executa(db, "BEGIN IMMEDIATE");
     if (problema.empty()) problema = executa(db, esquema);
@@ -464,6 +496,13 @@ std::string cria(const char *caminho, const std::vector<Paciente> &inicial, int 
 
 bool ha_base() { return true; }
 
+std::string mesa_padrao() {
+    if (const passwd *usuario = getpwuid(getuid());
+        usuario != nullptr && problema_do_nome(usuario->pw_name).empty())
+        return usuario->pw_name;
+    return "mesa";
+}
+
 std::unique_ptr<Base> abre_base(const char *caminho, const ComoAbrir &como,
                                 const std::vector<Paciente> *inicial, std::string &problema) {
     struct stat estado;
@@ -511,7 +550,13 @@ std::unique_ptr<Base> abre_base(const char *caminho, const ComoAbrir &como,
         sqlite3_close(db);
         return nullptr;
     }
-    auto base = std::make_unique<BaseSqlite>(db, so_leitura, como.mesa);
+    const int vez = so_leitura ? -1 : open(caminho, O_RDONLY | O_CLOEXEC);
+    if (!so_leitura && vez < 0) {
+        problema = std::strerror(errno);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    auto base = std::make_unique<BaseSqlite>(db, vez, so_leitura, como.mesa);
     sqlite3_busy_timeout(db, espera_ms);
     if (!so_leitura) {
         // The files beside it stay when the last desk ends, so that a screen

@@ -22,7 +22,6 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -208,17 +207,6 @@ std::unique_ptr<Armazem> abre_o_diario(const char *diario, std::FILE *entrada) {
         }
     }
     return armazem;
-}
-
-// The desk's name when none is given: the login name of the user running
-// the console, or "mesa" when it has none a desk may take.
-std::string mesa_padrao() {
-#ifndef _WIN32
-    if (const passwd *usuario = getpwuid(getuid());
-        usuario != nullptr && problema_do_nome(usuario->pw_name).empty())
-        return usuario->pw_name;
-#endif
-    return "mesa";
 }
 
 // Replays the journal at caminho, only read, on the empty queue fp, as a
