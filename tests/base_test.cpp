@@ -202,6 +202,22 @@ TEST_F(Base_, UmaMesaEsperaAOutraENuncaUsaUmaCopiaVelha) {
     EXPECT_EQ(a.erros.texto() + b.erros.texto(), "");
 }
 
+// A script's lines read together are one transaction: their answers, and
+// their changes for the other desks, come only once the batch is kept; a
+// desk that only reads meanwhile is not held up.
+TEST_F(Base_, LinhasLidasJuntasNumaTransacao) {
+    Mesa_ a(abre("a")), b(abre("b"));
+    for (const char *linha : {"insere 5 Ana", "retira", "insere 2 Bia"})
+        ASSERT_TRUE(a.triagem.trata(linha, false, true));
+    EXPECT_EQ(a.saida.novo(), "");
+    ASSERT_TRUE(b.triagem.trata("tamanho"));
+    EXPECT_EQ(b.saida.novo(), "0 of 100\n");
+    ASSERT_TRUE(a.triagem.fecha_lote());
+    EXPECT_EQ(a.saida.novo(), "Prio: 5 \tNome: Ana\n");
+    ASSERT_TRUE(b.triagem.trata("tamanho"));
+    EXPECT_EQ(b.saida.novo(), "1 of 100\n");
+}
+
 // A file that is not a base of ours, or of a version this console does
 // not know, is refused, byte for byte as it was.
 TEST_F(Base_, ArquivoQueNaoEBaseRecusadoIntacto) {
