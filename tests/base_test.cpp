@@ -93,8 +93,8 @@ TEST_F(Base_, DuasMesasDaoOArranjoDeUmaSo) {
          "insere 5 F", "lista"},
         {"insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "altera 0 E",
          "remove C", "insere 3 G", "altera 9 A", "retira", "heap"},
-        {"insere 2 A", "insere 2 B", "insere 2 C", "remove A", "remove B", "remove C", "retira",
-         "insere 7 Z", "heap"},
+        {"insere 2 A", "insere 2 B", "", "insere 2 C", "remove A", "# a comment", "remove B",
+         "remove C", "retira", "insere 7 Z", "heap"},
     };
     for (const auto &linhas : roteiros) {
         SCOPED_TRACE(linhas.front());
@@ -251,6 +251,22 @@ TEST_F(Base_, ArquivoQueNaoEBaseRecusadoIntacto) {
     EXPECT_EQ(recusa(), "a base of a newer version (2); this console knows version 1");
     EXPECT_EQ(le_arquivo(caminho), nova);
 
+    // A newer version still in the write-ahead log, not yet in the file's
+    // header: what SQLite reads is checked too.
+    escreve_arquivo(caminho, base);
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(caminho.c_str(), &db), SQLITE_OK);
+        int sim = 1;
+        sqlite3_file_control(db, nullptr, SQLITE_FCNTL_PERSIST_WAL, &sim);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0; PRAGMA user_version = 2",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(recusa(), "not a base of this console's version 1");
+        sqlite3_close(db);
+    }
+    for (const char *resto : {"-wal", "-shm"}) unlink((caminho + resto).c_str());
+
     // A base is made from a journal's queue only when it is new.
     const std::vector<Paciente> inicial = {{3, "Ana"}};
     EXPECT_EQ(recusa(&inicial),
@@ -282,6 +298,75 @@ TEST_F(Base_, SoLeitura) {
               "fila_triagem: line 1: cannot change the base 'fila.base': it is read-only\n");
     EXPECT_EQ(leitora.saida.texto(), "Prio: 2 \tNome: Ana\n");
     EXPECT_EQ(leitora.triagem.estado(), 1);
+}
+
+// A call another program recorded that no console makes is not listed.
+TEST_F(Base_, ChamadaQueNenhumaMesaFez) {
+    const char *casos[] = {
+        "UPDATE chamadas SET nome = 'A' || char(27) || 'B'",
+        "UPDATE chamadas SET mesa = ''",
+        "UPDATE chamadas SET prioridade = -4294967296",
+    };
+    for (const char *caso : casos) {
+        SCOPED_TRACE(caso);
+        {
+            Mesa_ a(abre("a"));
+            ASSERT_TRUE(a.triagem.trata("insere 5 Ana"));
+            ASSERT_TRUE(a.triagem.trata("retira"));
+        }
+        sql(caminho, caso);
+        std::unique_ptr<Base> b = abre("b");
+        std::vector<Chamada> lista;
+        EXPECT_EQ(b->chamadas(10, -1, lista), "it holds a call that no console made");
+        EXPECT_TRUE(lista.empty());
+        b.reset();
+        for (const char *resto : {"", "-wal", "-shm"}) unlink((caminho + resto).c_str());
+    }
+}
+
+// A change the base will not take, as a full disk would refuse it (a
+// trigger refuses it here): the batch is refused with the base's reason,
+// none of it kept nor answered, the base let go, and the console stops.
+TEST_F(Base_, MudancaQueABaseNaoGuarda) {
+    { std::unique_ptr<Base> criada = abre("a"); }
+    sql(caminho,
+        "CREATE TRIGGER nao_registra BEFORE INSERT ON mudancas WHEN NEW.linha = 'insere 1 Falha'"
+        " BEGIN SELECT RAISE(ABORT, 'no room in the log'); END;"
+        "CREATE TRIGGER nao_grava BEFORE INSERT ON fila WHEN NEW.nome = 'Cai'"
+        " BEGIN SELECT RAISE(ABORT, 'no room in the table'); END;");
+    const struct {
+        const char *nome;
+        std::vector<const char *> linhas;
+        const char *erro;
+    } casos[] = {
+        {"registro",
+         {"insere 3 Ana", "retira", "insere 1 Falha"},
+         "fila_triagem: line 3: cannot keep the change in the base 'fila.base': no room in the "
+         "log\n"},
+        {"arranjo",
+         {"insere 3 Ana", "retira", "insere 1 Cai"},
+         "fila_triagem: lines 1 to 3: cannot keep the changes in the base 'fila.base': no room in "
+         "the table\n"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Mesa_ a(abre("a")), b(abre("b"));
+        bool seguiu = true;
+        for (const char *linha : caso.linhas)
+            seguiu = seguiu && a.triagem.trata(linha, false, true);
+        if (seguiu) seguiu = a.triagem.fecha_lote();
+        EXPECT_FALSE(seguiu);
+        EXPECT_EQ(a.triagem.estado(), 1);
+        EXPECT_EQ(a.saida.texto(), "");
+        EXPECT_EQ(a.erros.texto(), caso.erro);
+        EXPECT_FALSE(a.base->mudando());
+        // The other desk changes the base at once, which holds nothing of it.
+        ASSERT_TRUE(b.triagem.trata("insere 2 Bia"));
+        ASSERT_TRUE(b.triagem.trata("chamadas"));
+        ASSERT_TRUE(b.triagem.trata("lista"));
+        EXPECT_EQ(b.saida.texto(), "0) Prio: 2 \tNome: Bia\n");
+        ASSERT_TRUE(b.triagem.trata("remove Bia"));
+    }
 }
 
 // An array another program left that no console makes is not taken.

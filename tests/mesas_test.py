@@ -422,7 +422,7 @@ class Arquivos(ComBase):
         # A damaged journal makes no base.
         outra = os.path.join(self.pasta.name, "outra.base")
         with open(diario, "wb") as f:
-            f.write(b"insere 5 A\nlista\n")
+            f.write(b"insere 5 A\nlista\ninsere 3 B\n")
         feito = roda(["-b", outra, "--do-diario", diario])
         self.assertEqual((feito.returncode, feito.stderr.decode()), (
             2, f"fila_triagem: journal '{diario}', line 2: not a change to the queue: damaged or "
