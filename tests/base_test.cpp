@@ -359,7 +359,8 @@ TEST_F(Base_, MudancaQueABaseNaoGuarda) {
         EXPECT_EQ(a.triagem.estado(), 1);
         EXPECT_EQ(a.saida.texto(), "");
         EXPECT_EQ(a.erros.texto(), caso.erro);
-        EXPECT_FALSE(a.base->mudando());
+        // Else the other desk would wait for it for ever.
+        ASSERT_FALSE(a.base->mudando());
         // The other desk changes the base at once, which holds nothing of it.
         ASSERT_TRUE(b.triagem.trata("insere 2 Bia"));
         ASSERT_TRUE(b.triagem.trata("chamadas"));

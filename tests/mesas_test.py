@@ -140,14 +140,17 @@ CHAMADO = re.compile(rb"^Prio: (-?\d+) \tNome: (.*)$")
 
 class Mesa:
     """A console on the base, its lines typed one at a time (each change
-    and its tamanho written together, the answer waited for) or piped all
-    at once; mata: killed after that many answers."""
+    and its tamanho written together, the answer waited for) or piped in
+    pieces of random sizes, as fast as it takes them; mata: killed after
+    that many answers when typed, after that many pieces when piped."""
 
-    def __init__(self, base, nome, linhas, digitada, mata=None):
+    def __init__(self, base, nome, linhas, digitada, semente, mata=None):
         self.nome, self.linhas, self.digitada, self.mata = nome, linhas, digitada, mata
         self.saida = []  # its lines of output, standard error in with them
         self.respondidas = 0  # changes answered
         self.morta = False
+        self.sorte = random.Random(semente)
+        self.respondeu = threading.Condition()
         self.processo = subprocess.Popen(
             [*EMULADOR, TRIAGEM, "-b", base, "--mesa", nome], stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -161,7 +164,9 @@ class Mesa:
                 return False
             self.saida.append(linha.rstrip(b"\n"))
             if RESPOSTA.match(self.saida[-1]):
-                self.respondidas += 1
+                with self.respondeu:
+                    self.respondidas += 1
+                    self.respondeu.notify_all()
                 return True
 
     def conduz(self):
@@ -171,34 +176,48 @@ class Mesa:
                     # Killed with a line in the middle of its transaction.
                     self.processo.stdin.write(f"{self.linhas[i]}\n".encode())
                     self.processo.stdin.flush()
-                    self.mata_agora()
-                    return
+                    self.processo.kill()
+                    break
                 self.processo.stdin.write(f"{self.linhas[i]}\n{self.linhas[i + 1]}\n".encode())
                 self.processo.stdin.flush()
                 if not self.le_ate_resposta():
                     break
-            self.processo.stdin.close()
+            else:
+                self.processo.stdin.close()
         else:
-            escritor = threading.Thread(target=self.escreve_tudo)
+            escritor = threading.Thread(target=self.escreve_aos_pedacos)
             escritor.start()
-            while self.le_ate_resposta():
-                if self.mata is not None and self.respondidas == self.mata:
-                    self.mata_agora()
-                    break
+        # What it printed before it ended, or was killed, was answered.
+        while self.le_ate_resposta():
+            pass
+        if not self.digitada:
             escritor.join()
         self.processo.wait()
+        # A piped desk may have run all its lines before the kill came.
+        self.morta = self.processo.returncode == -signal.SIGKILL
 
-    def escreve_tudo(self):
+    def escreve_aos_pedacos(self):
+        texto = "".join(l + "\n" for l in self.linhas).encode()
         try:
-            self.processo.stdin.write("".join(l + "\n" for l in self.linhas).encode())
+            escrito, pedacos = 0, 0
+            while escrito < len(texto):
+                tamanho = self.sorte.randrange(1, 8192)
+                self.processo.stdin.write(texto[escrito:escrito + tamanho])
+                self.processo.stdin.flush()
+                pedacos += 1
+                if pedacos == self.mata:
+                    # While it carries out this piece, the others answered.
+                    self.processo.kill()
+                    return
+                # The next piece once this one's lines are answered.
+                inteiras = texto.count(b"tamanho\n", 0, escrito + tamanho)
+                with self.respondeu:
+                    self.respondeu.wait_for(lambda: self.respondidas >= inteiras or
+                                            self.processo.poll() is not None, timeout=PRAZO)
+                escrito += tamanho
             self.processo.stdin.close()
         except BrokenPipeError:
             pass
-
-    def mata_agora(self):
-        self.morta = True
-        self.processo.kill()
-        self.processo.wait()
 
     def recusadas(self):
         return {int(m.group(1)) for l in self.saida if (m := RECUSA.match(l))}
@@ -270,8 +289,14 @@ class Mesas(ComBase):
                 # queue is full and empty in turn.
                 chegam = [0.6, 0.3, 0.3, 0.6, 0.5, 0.25, 0.45, 0.55][i]
                 linhas = roteiro(sorte, f"m{i}", operacoes, chegam)
-                mata = sorte.randrange(50, operacoes) if i in (2, 5) else None
-                mesas.append(Mesa(self.base, f"m{i}", linhas, digitada, mata))
+                # A typed desk killed after some answers, a piped one after
+                # some of its pieces (a script of 3,000 is some 10 of them).
+                mata = None
+                if i == 2:
+                    mata = sorte.randrange(50, operacoes)
+                elif i == 5:
+                    mata = sorte.randrange(2, 12)
+                mesas.append(Mesa(self.base, f"m{i}", linhas, digitada, sorte.random(), mata))
             for mesa in mesas:
                 mesa.fio.join(timeout=600)
                 self.assertFalse(mesa.fio.is_alive(), mesa.nome)
