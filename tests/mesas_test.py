@@ -2,8 +2,8 @@
 """Runs several consoles on one shared base, and its calling screens.
 
 Environment: FILA_TRIAGEM (the program) and EMULADOR (what runs a program
-built for another machine). A build without a base skips every test, on
-one line.
+built for another machine). A build without a base skips these, each on
+one line, and checks only that it says it has none.
 """
 
 import os
@@ -38,9 +38,12 @@ def tem_base():
     return TRIAGEM and b"This build has no BASE" not in roda(["--help"]).stdout
 
 
-def setUpModule():
-    if not tem_base():
-        raise unittest.SkipTest("this build has no base: SQLite was not found for its system")
+COM_BASE = bool(TRIAGEM) and tem_base()
+
+
+def precisa_da_base(classe):
+    return unittest.skipUnless(COM_BASE, "this build has no base: SQLite was not found for its "
+                               "system")(classe)
 
 
 class Modelo:
@@ -267,6 +270,7 @@ class ComBase(unittest.TestCase):
         return sqlite3.connect(f"file:{self.base}?mode=ro", uri=True)
 
 
+@precisa_da_base
 class Mesas(ComBase):
     def test_oito_mesas_tres_paineis_e_mortes(self):
         """Eight desks at once, four typed and four piped, two of them
@@ -379,6 +383,7 @@ class Mesas(ComBase):
                          ["sala.base", "sala.base-shm", "sala.base-wal"])
 
 
+@precisa_da_base
 class Arquivos(ComBase):
     def test_linha_de_comando(self):
         casos = [
@@ -470,6 +475,7 @@ class Arquivos(ComBase):
         self.assertEqual(antes, depois)
 
 
+@precisa_da_base
 class Terminal(ComBase):
     def test_tela_segue_as_mesas(self):
         """On a terminal the screen shows the calling order and the latest
@@ -505,6 +511,22 @@ class Terminal(ComBase):
         self.assertEqual(os.waitstatus_to_exitcode(estado), 0)
         # The terminal's own screen given back.
         self.assertTrue(espera(b"\x1b[?1049l"))
+
+
+@unittest.skipIf(COM_BASE, "this build has a base")
+class SemBase(unittest.TestCase):
+    def test_diz_que_nao_tem(self):
+        """A build without SQLite says so in its usage, and refuses a base."""
+        self.assertIn(b"This build has no BASE: SQLite was not found for its system",
+                      roda(["--help"]).stdout)
+        for args in (["-b", "sala.base"], ["--painel", "sala.base"]):
+            with tempfile.TemporaryDirectory() as pasta:
+                feito = roda(args, b"insere 1 A\n", cwd=pasta)
+                self.assertEqual(feito.returncode, 2)
+                self.assertEqual(feito.stderr.replace(b"\r\n", b"\n"),
+                                 b"fila_triagem: cannot open the base 'sala.base': this build of "
+                                 b"fila_triagem has no base: SQLite was not found for its system\n")
+                self.assertEqual(os.listdir(pasta), [])
 
 
 if __name__ == "__main__":
