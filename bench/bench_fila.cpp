@@ -47,13 +47,13 @@ int variante_consultaPosicao_FilaPrio(const FilaPrio *fp, int posicao, char *nom
 
 namespace {
 
-constexpr int capacidade = 100;
+constexpr int capacidade = CAPACIDADE_FILA;
 constexpr std::size_t quantos = 1024;  // precomputed names, cycled through
 
 // One step's reading of the front, the same for every contender: its name
 // and priority are copied out, then it is removed.
 struct Frente {
-    char nome[30];
+    char nome[TAMANHO_NOME_FILA];
     int prio;
 };
 
@@ -133,7 +133,7 @@ private:
     FilaPrio *fp_;
 };
 
-// The same 36-byte record in a vector reserved up front; names are copied
+// The same record in a vector reserved up front; names are copied
 // as the queue copies them, through their terminators.
 class ComPadrao {
 public:
@@ -270,7 +270,7 @@ enum class Forma {
     crescentes,   // steady state: every new priority above all held ones
     aleatorias,   // steady state: every priority uniform on [-10^9, 10^9], so that the queue
                   // soon holds the smallest seen and nearly every new one climbs to the root
-    encher,       // an empty queue filled to 100, per insertion
+    encher,       // an empty queue filled to capacity, per insertion
     esvaziar,     // a full queue drained, per removal handing back the front
     altera,       // by name: a held patient's priority changed as the hold model draws it
     retira_nome,  // by name: a held patient taken out, then put back as the hold model draws it
@@ -305,17 +305,25 @@ bool por_nome(const Carga &carga) {
 }
 
 struct Nomes {
-    const char *nome;
     int minimo, maximo;  // lengths drawn from [minimo, maximo]
 };
 
-constexpr Nomes nomes[] = {{"12", 12, 12}, {"0-29", 0, 29}};
+// Of one length, then of every length a name may have.
+constexpr Nomes nomes[] = {{12, 12}, {0, TAMANHO_NOME_FILA - 1}};
+
+// "12", or "0-29" for a range.
+std::string rotulo(const Nomes &n) {
+    std::string texto = std::to_string(n.minimo);
+    if (n.maximo != n.minimo) texto += "-" + std::to_string(n.maximo);
+    return texto;
+}
 
 // Everything a workload needs, drawn once so that every contender gets the
 // very same patients in the very same order.
 struct Dados {
-    std::vector<char> nomes;  // quantos names, 30 bytes apart: small enough to stay in cache
-    const char *nome(std::size_t i) const { return &nomes[i % quantos * 30]; }
+    // quantos names, one name buffer apart: small enough to stay in cache
+    std::vector<char> nomes;
+    const char *nome(std::size_t i) const { return &nomes[i % quantos * TAMANHO_NOME_FILA]; }
     std::vector<int> iniciais;  // capacidade priorities to start from
     std::vector<int>
         tabela;  // per step: the new priority, or for the hold model the amount taken off
@@ -327,10 +335,11 @@ Dados prepara(const Carga &carga, const Nomes &n, std::size_t passos, unsigned s
     Dados d;
     std::uniform_int_distribution<int> comprimento(n.minimo, n.maximo);
     std::uniform_int_distribution<int> letra('a', 'z');
-    d.nomes.assign(quantos * 30, '\0');
+    d.nomes.assign(quantos * TAMANHO_NOME_FILA, '\0');
     for (std::size_t i = 0; i < quantos; i++) {
         const int n = comprimento(gerador);
-        for (int k = 0; k < n; k++) d.nomes[i * 30 + k] = static_cast<char>(letra(gerador));
+        for (int k = 0; k < n; k++)
+            d.nomes[i * TAMANHO_NOME_FILA + k] = static_cast<char>(letra(gerador));
     }
     std::uniform_int_distribution<int> qualquer(-1000000000, 1000000000);
     std::uniform_int_distribution<int> quatro(0, 3);
@@ -460,7 +469,7 @@ template <class Fila, bool conferindo>
     const std::size_t aquecimento = passos / 10 / capacidade * capacidade;
 
     if (carga.forma == Forma::encher || carga.forma == Forma::esvaziar) {
-        // Whole cycles of 100; only the phase being measured is timed.
+        // Whole cycles of a full queue; only the phase being measured is timed.
         double ns = 0;
         const bool enchendo = carga.forma == Forma::encher;
         for (std::size_t s = 0; s + capacidade <= passos;) {
@@ -556,7 +565,7 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[i], "--passos") == 0) passos = std::strtoul(argv[i + 1], nullptr, 10);
     }
     if (rodadas < 1 || passos < capacidade) {
-        std::fprintf(stderr, "usage: fila_bench [--rodadas N>=1] [--passos N>=100]\n");
+        std::fprintf(stderr, "usage: fila_bench [--rodadas N>=1] [--passos N>=%d]\n", capacidade);
         return 2;
     }
 
@@ -633,7 +642,7 @@ int main(int argc, char **argv) {
     }
 
     for (const Linha &linha : linhas) {
-        std::printf("%s\t%s", linha.carga.nome, linha.nomes.nome);
+        std::printf("%s\t%s", linha.carga.nome, rotulo(linha.nomes).c_str());
         for (const auto &t : linha.tempos) std::printf("\t%.2f", mediana(t));
         std::size_t melhor = melhor_heap;
         for (std::size_t k = 0; k < n; k++) {

@@ -5,6 +5,8 @@
 #   find_package(FilaPrioridadeHeap CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE FilaPrioridadeHeap::FilaPrioridadeHeap)
 # and any other build can use pkg-config --cflags --libs FilaPrioridadeHeap.
+# Only an install needs the standard folders, so only it defines them.
+include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(FILAPRIO_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/FilaPrioridadeHeap)
@@ -13,7 +15,8 @@ install(TARGETS FilaPrioridadeHeap EXPORT FilaPrioridadeHeapTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(FILAPRIO_PROGRAMAS)
   install(TARGETS fila_demo fila_triagem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

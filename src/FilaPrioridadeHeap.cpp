@@ -68,12 +68,14 @@ static int linha_comparada;
 
 // Moves the hole at filho up past every parent whose priority is <= prio,
 // so an entry equal to its parent rises above it. Returns where the entry
-// of priority prio belongs.
-static SEMPRE_EM_LINHA int promoverElemento(FilaPrio *fp, int filho, int prio) {
+// of priority prio belongs. A caller that has already compared filho's
+// parent and found it <= prio says so (ja_sobe, with filho > 0), and that
+// pair is not compared again.
+static SEMPRE_EM_LINHA int promoverElemento(FilaPrio *fp, int filho, int prio, bool ja_sobe) {
     PASSO_AQUI(fp, passo_inicio_subida, filho, filho, prio, prio);
-    while (filho > 0) {
+    for (; filho > 0; ja_sobe = false) {
         const int pai = (filho - 1) / 2;
-        if (COMPARA(fp->dados[pai].prio > prio)) {
+        if (!ja_sobe && COMPARA(fp->dados[pai].prio > prio)) {
             PASSO(fp, passo_fica_sob_pai, filho, pai, prio, fp->dados[pai].prio);
             break;
         }
@@ -149,11 +151,12 @@ static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
 // Fills the hole at k with temp (outside dados[0, qtd)) and restores the
 // rule from there: temp rises as an insertion does when it is >= its new
 // parent, and otherwise sinks as a removal does. Only one of the two can
-// move it, since the hole's subtree is no larger than its old entry.
+// move it, since the hole's subtree is no larger than its old entry. The
+// one comparison with the parent decides, and is the rise's first step.
 static SEMPRE_EM_LINHA void recolocaElemento(FilaPrio *fp, int k, const paciente &temp) {
     int onde;
     if (k > 0 && COMPARA(fp->dados[(k - 1) / 2].prio <= temp.prio)) {
-        onde = promoverElemento(fp, k, temp.prio);
+        onde = promoverElemento(fp, k, temp.prio, true);
     } else {
         if (k > 0)
             PASSO(fp, passo_fica_sob_pai, k, (k - 1) / 2, temp.prio, fp->dados[(k - 1) / 2].prio);
@@ -236,7 +239,7 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     if (fim == nullptr) return 0;
     // The new entry starts as a hole in the first free slot, and its name is
     // written once, where the walk stops.
-    paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade)];
+    paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade, false)];
     copiaCurta(novo.nome, nome, static_cast<std::size_t>(fim - nome + 1));
     novo.prio = prioridade;
     fp->qtd++;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "FilaPrioridadeHeap.h"
 #include "demonstracao.h"
@@ -28,10 +29,11 @@ static bool transcricao_escrita() {
 }
 
 int main() {
-    const paciente itens[6] = {PACIENTES_DA_DEMONSTRACAO};
+    const paciente itens[] = {PACIENTES_DA_DEMONSTRACAO};
+    const int quantos = static_cast<int>(std::size(itens));
 
     FilaPrio *fp = cria_FilaPrio();
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < quantos; i++) {
         std::printf("%d) %d %s\n", i, itens[i].prio, itens[i].nome);
         insere_FilaPrio(fp, itens[i].nome, itens[i].prio);
     }
@@ -48,7 +50,9 @@ int main() {
     imprime_FilaPrio(fp);
     separador();
 
-    for (int i = 0; i < 6; i++) {
+    // The test patient came in and the front went out: as many wait as
+    // were inserted first.
+    for (int i = 0; i < quantos; i++) {
         char nome[TAMANHO_NOME_FILA] = "";  // stays empty if there is no queue to read from
         consulta_FilaPrio(fp, nome);
         std::printf("%d) %s\n", i, nome);

@@ -10,15 +10,22 @@
 
 // a and b are positions, prio_a and prio_b the priorities compared; each
 // report also carries a line of FilaPrioridadeHeap.cpp, the one that made
-// its comparison, or for a start the one where the walk starts.
+// its comparison, or for a start the one where the walk starts. The list
+// is the one place the kinds are named: the enum is made from it, and the
+// page's module hands the same names and codes to the page's script.
+#define FILAPRIO_RELATOS(X)                                                                 \
+    X(inicio_subida, 1)    /* the hole at a, for an entry of priority prio_a */             \
+    X(sobe, 2)             /* prio_b <= prio_a: the parent at b comes down to a */          \
+    X(fica_sob_pai, 3)     /* prio_b > prio_a: the entry stays below its parent b */        \
+    X(inicio_descida, 4)   /* the hole at a, for an entry of priority prio_a */             \
+    X(escolhe_filho, 5)    /* the children a and b: b is taken only when prio_b > prio_a */ \
+    X(desce, 6)            /* prio_b > prio_a: the child at b goes up to a */               \
+    X(fica_sobre_filho, 7) /* prio_a >= prio_b: the entry stays above its child b */
+
 enum PassoDaFila {
-    passo_inicio_subida = 1,    // the hole at a, for an entry of priority prio_a
-    passo_sobe = 2,             // prio_b <= prio_a: the parent at b comes down to a
-    passo_fica_sob_pai = 3,     // prio_b > prio_a: the entry stays below its parent b
-    passo_inicio_descida = 4,   // the hole at a, for an entry of priority prio_a
-    passo_escolhe_filho = 5,    // the children a and b: b is taken only when prio_b > prio_a
-    passo_desce = 6,            // prio_b > prio_a: the child at b goes up to a
-    passo_fica_sobre_filho = 7  // prio_a >= prio_b: the entry stays above its child b
+#define FILAPRIO_ENUMERA(nome, codigo) passo_##nome = codigo,
+    FILAPRIO_RELATOS(FILAPRIO_ENUMERA)
+#undef FILAPRIO_ENUMERA
 };
 
 extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b,

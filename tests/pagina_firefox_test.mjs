@@ -679,7 +679,7 @@ caso("the content security policy, without eval or bare inline script", async (p
 // The module's source and its reports' codes, as the project has them.
 const FONTE = readFileSync(new URL("../src/FilaPrioridadeHeap.cpp", import.meta.url), "utf-8").split("\n");
 const TIPO = Object.fromEntries([...readFileSync(new URL("../src/passos.h", import.meta.url), "utf-8")
-  .matchAll(/\bpasso_(\w+) = (\d+)/g)].map(([, nome, valor]) => [Number(valor), nome]));
+  .matchAll(/\bX\((\w+), (\d+)\)/g)].map(([, nome, valor]) => [Number(valor), nome]));
 
 // Changes on few names and priorities, so that ties and identical entries
 // come often, with blanks the console allows before and between words.
@@ -732,11 +732,11 @@ caso("the source pane lights, at each step, the module's line of each report", a
       for (const linha of linhas) {
         p.comando(linha);
         const estados = [];
-        for (let e = 0; e < Math.max(1, p.passos.length); e++) {
-          if (e > 0) document.getElementById("passo").click();
+        for (let e = 0; e < Math.max(1, p.quadros.length); e++) {
+          if (e > 0) document.getElementById("proximo").click();
           estados.push(acesas());
         }
-        feitos.push([linha, fila.relatos(), p.passos.length > 1 || p.palavras.length > 0, estados]);
+        feitos.push([linha, fila.relatos(), p.quadros.length > 1 || p.palavras.length > 0, estados]);
       }
       return feitos;
     }, mudancasAoAcaso(semente, 200));
@@ -789,8 +789,8 @@ caso("the source opened on a phone shows the lit lines in its box", async (pagin
     // Scrolled to its end, the box has the first move of the walk lit above.
     await pagina.digita("retira");
     if (rolagem === "start") {
-      await pagina.clica("passo");
-      await pagina.clica("passo");
+      await pagina.clica("proximo");
+      await pagina.clica("proximo");
     }
     await pagina.quadro();
     await pagina.p.click("#fonte summary");
@@ -896,12 +896,12 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
     Array.from({ length: 12 }, () => `insere ${Math.floor(sorte() * 7)} ${um("ABCDE")}`));
   await pagina.clica("pratica");
   const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
-                                    document.getElementById("porque").textContent, fila.pagina.passo]);
+                                    document.getElementById("porque").textContent, fila.pagina.lance]);
   const no = (k) => pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
   let certas = 0, dadas = 0, perguntadas = 0;
   for (const linha of mudancasAoAcaso(12, 30)) {
     await pagina.js((linha) => fila.comando(linha), linha);
-    const relatos = await pagina.js(() => fila.passosDoModulo());
+    const relatos = await pagina.js(() => fila.relatosDoModulo());
     const destinos = relatos.filter(([t]) => TIPO[t] === "sobe" || TIPO[t] === "desce").map((r) => r[2]);
     if (!destinos.length) {
       assert.match((await le())[0], /^No question now/, linha);

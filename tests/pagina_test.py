@@ -118,8 +118,8 @@ class Base(unittest.TestCase):
     def passos_na_tela(self):
         """Each move as the page shows it, Step by Step."""
         vistos = [self.arvore()]
-        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-            NAVEGADOR.find_element(By.ID, "passo").click()
+        while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+            NAVEGADOR.find_element(By.ID, "proximo").click()
             vistos.append(self.arvore())
         return [[[p, n] for _, p, n in estado] for estado in vistos]
 
@@ -217,7 +217,7 @@ class Pagina(Base):
     def test_sobe_passando_o_pai_igual(self):
         self.digita("insere 5 A", "insere 3 C", "insere 5 B")
         esperado = [[[5, "A"], [3, "C"], [5, "B"]], [[5, "B"], [3, "C"], [5, "A"]]]
-        self.assertEqual(self.js("return fila.passos()"), esperado)
+        self.assertEqual(self.js("return fila.quadros()"), esperado)
         self.assertEqual(self.passos_na_tela(), esperado)
 
     def test_desce_abaixo_do_esquerdo_de_dois_filhos_iguais(self):
@@ -225,7 +225,7 @@ class Pagina(Base):
         esperado = [[[0, "W"], [5, "L"], [5, "R"], [1, "Z"]],
                     [[5, "L"], [0, "W"], [5, "R"], [1, "Z"]],
                     [[5, "L"], [1, "Z"], [5, "R"], [0, "W"]]]
-        self.assertEqual(self.js("return fila.passos()"), esperado)
+        self.assertEqual(self.js("return fila.quadros()"), esperado)
         self.assertEqual(self.passos_na_tela(), esperado)
         self.assertEqual(self.js("return fila.array()"), esperado[-1])
 
@@ -504,10 +504,10 @@ class Comportamento(Base):
 
     def test_ao_carregar(self):
         """The buttons' states and the state's words before anything is done."""
-        ativos = self.js("""return ['retira', 'demonstracao', 'esvazia', 'volta', 'avanca', 'passo', 'toca',
+        ativos = self.js("""return ['retira', 'demonstracao', 'esvazia', 'volta', 'avanca', 'proximo', 'toca',
             'pula'].map(i => [i, !document.getElementById(i).disabled])""")
         self.assertEqual(dict(ativos), {"retira": True, "demonstracao": True, "esvazia": True, "volta": False,
-                                        "avanca": False, "passo": False, "toca": False, "pula": False})
+                                        "avanca": False, "proximo": False, "toca": False, "pula": False})
         self.assertEqual((self.texto("estado"), self.texto("onde"), self.texto("saida")), ("state 0 of 0", "", ""))
 
     def test_botoes(self):
@@ -639,17 +639,18 @@ class Passos(Base):
             with self.subTest(nome):
                 self.setUp()
                 self.digita(*linhas)
-                self.assertEqual(self.js("return fila.passosDoModulo()"), relatos)
-                self.assertEqual(self.js("return fila.passos()"), estados)
+                self.assertEqual(self.js("return fila.relatosDoModulo()"), relatos)
+                self.assertEqual(self.js("return fila.quadros()"), estados)
                 self.assertEqual(self.js("return fila.palavras()"), palavras)
                 # On screen, Step by Step: the same states, the words, the moving node.
                 vistos = [(self.arvore(), self.texto("porque"), self.movendo())]
-                while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-                    clica("passo")
+                while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+                    clica("proximo")
                     vistos.append((self.arvore(), self.texto("porque"), self.movendo()))
                 self.assertEqual([[[p, n] for _, p, n in a] for a, _, _ in vistos], estados)
                 self.assertEqual([w for _, w, _ in vistos], palavras)
-                caminho = [r[1] for r in relatos[:1]] + [r[2] for r in relatos if r[0] in (2, 6)]
+                movimentos = (TIPO["sobe"], TIPO["desce"])
+                caminho = [r[1] for r in relatos[:1]] + [r[2] for r in relatos if r[0] in movimentos]
                 self.assertEqual([m for _, _, m in vistos], [[k, k] for k in caminho])
 
     def movendo(self):
@@ -681,21 +682,21 @@ class Passos(Base):
             with self.subTest(nome):
                 self.setUp()
                 self.digita(*linhas)
-                self.assertEqual(self.js("return fila.passosDoModulo()"), relatos)
+                self.assertEqual(self.js("return fila.relatosDoModulo()"), relatos)
 
     def test_mudancas_sem_movimento(self):
         for nome, linhas, relatos, palavras in self.SEM_MOVIMENTO:
             with self.subTest(nome):
                 self.setUp()
                 self.digita(*linhas)
-                self.assertEqual(self.js("return fila.passosDoModulo()"), relatos)
-                self.assertEqual(self.js("return fila.passos()"), [])
+                self.assertEqual(self.js("return fila.relatosDoModulo()"), relatos)
+                self.assertEqual(self.js("return fila.quadros()"), [])
                 self.assertEqual(self.texto("porque"), palavras)
                 self.assertFalse(NAVEGADOR.find_element(By.ID, "toca").is_enabled())
 
     def test_a_listagem_em_ordem_nao_conta_como_passos(self):
         self.digita("insere 1 A", "insere 2 B", "insere 3 C", "lista")
-        self.assertEqual(self.js("return fila.passosDoModulo()"), [])
+        self.assertEqual(self.js("return fila.relatosDoModulo()"), [])
 
     def test_uma_listagem_mantem_o_desenho(self):
         """A line that changes nothing drawn keeps the tree's elements as
@@ -779,7 +780,7 @@ class Passos(Base):
         """Play at the last move plays the change again from its first, at
         once; from a move in the middle it goes on from there."""
         for nome, botao, esperado in [("the last move", "pula", "move 0 of 2"),
-                                      ("a middle move", "passo", "move 1 of 2")]:
+                                      ("a middle move", "proximo", "move 1 of 2")]:
             with self.subTest(nome):
                 self.setUp()
                 self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
@@ -830,13 +831,13 @@ class Passos(Base):
                 self.setUp()
                 self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D")
                 self.js("document.getElementById('velocidade').value = 1")
-                clica("passo")
+                clica("proximo")
                 clica("toca")
                 faz()
                 self.assertEqual((self.texto("onde"), self.texto("toca")), (onde, "Play"))
                 if not onde:
                     self.assertEqual([[p, n] for _, p, n in self.arvore()], self.js("return fila.array()"))
-                    self.assertFalse(NAVEGADOR.find_element(By.ID, "passo").is_enabled())
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "proximo").is_enabled())
                     self.assertFalse(NAVEGADOR.find_element(By.ID, "toca").is_enabled())
                 if porque is not None:
                     self.assertEqual(self.texto("porque"), porque)
@@ -1001,9 +1002,9 @@ class Legibilidade(Base):
                                   const r = g.getBoundingClientRect();
                                   return r.left < c.left - 1 || r.right > c.right + 1 || r.top < c.top - 1 ||
                                          r.bottom > c.bottom + 1; }).map(g => g.dataset.posicao)""")
-                            if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                            if not NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
                                 break
-                            clica("passo")
+                            clica("proximo")
                         self.assertEqual(fora, [])
                     tela_normal()
 
@@ -1093,7 +1094,7 @@ class ParaTodos(Base):
 
     def test_foco_quando_o_botao_se_desativa(self):
         casos = [
-            ("the last Step", ["insere 1 A", "insere 2 B"], "passo", 1, "toca"),
+            ("the last Step", ["insere 1 A", "insere 2 B"], "proximo", 1, "toca"),
             ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "comando"),
             ("Back to the first state", ["insere 1 A"], "volta", 1, "avanca"),
             ("Forward to the last state", ["insere 1 A", "insere 2 B"], "avanca", 0, "insere"),
@@ -1114,7 +1115,7 @@ class ParaTodos(Base):
     def test_o_foco_fica_no_botao_ainda_ativo(self):
         """A button that can still be used keeps the keyboard's focus."""
         casos = [
-            ("a Step before the last", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "passo"),
+            ("a Step before the last", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "proximo"),
             ("Back with a state before", ["insere 1 A", "insere 2 B"], "volta"),
         ]
         for nome, linhas, botao in casos:
@@ -1259,6 +1260,17 @@ class Turma(Base):
                 self.assertEqual(self.texto("estado"), estado)
                 self.assertIn([5, "Bo"], self.js("return fila.array()"))
 
+    def test_um_roteiro_tocado_sem_movimentos_anda_em_fatias(self):
+        """Played, a script whose lines move nothing still runs a slice of
+        lines at a time, and the page is drawn and takes clicks between."""
+        self.relogio_falso()
+        self.cola("comando", "tamanho\n" * 250)
+        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 150 lines left.", [0]))
+        self.tique()
+        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 50 lines left.", [0]))
+        self.tique()
+        self.assertEqual((self.js("return document.body.dataset.roteiro"), self.pendentes()), ("", []))
+
     def test_toca_pausa_e_para_durante_um_roteiro(self):
         """Play and Pause mean the whole script, in a change and in the gap
         between two; Stop discards the rest; the rest can run at once; a
@@ -1305,6 +1317,9 @@ class Turma(Base):
                     self.assertEqual(self.texto("onde"), "move 1 of 1")
                 if depois[0] == "1" and depois[1] == "Play":
                     self.assertEqual(self.pendentes(), [])
+                # What the page keeps of a Pause names none of its methods.
+                self.assertEqual(self.js("""return Object.keys(fila.pagina).filter(k =>
+                    typeof Pagina.prototype[k] === 'function')"""), [])
         # The speed, changed while a move waits, holds for that move.
         self.setUp()
         self.relogio_falso()
@@ -1486,8 +1501,8 @@ class Turma(Base):
         tela(1280, 960)
         enche(99)
         self.digita("insere 2147483647 Zacarias")
-        clica("passo")
-        clica("passo")
+        clica("proximo")
+        clica("proximo")
         self.quadro()
         visao = self.js("""const v = document.getElementById('visao'), c = document.getElementById('caixa-arvore');
             const j = v.querySelector('rect.janela'), vb = v.viewBox.baseVal;
@@ -1547,8 +1562,8 @@ class Turma(Base):
         enche(100)
         self.js("document.getElementById('titulo-arvore').scrollIntoView(); fila.comando('retira')")
         fora = []
-        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-            clica("passo")
+        while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+            clica("proximo")
             self.quadro()
             fora += self.js("""const k = Number(document.querySelector('#arvore g.no.movendo').dataset.posicao);
                 return [k, 2 * k + 1, 2 * k + 2].map(i => document.querySelector(`#arvore g.no[data-posicao="${i}"]`))
@@ -1677,8 +1692,8 @@ class Turma(Base):
                 enche(100)
                 self.js("fila.comando('retira'); document.getElementById('porque').scrollIntoView()")
                 desvios, topos = [], set()
-                while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-                    self.js("document.getElementById('passo').click()")
+                while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+                    self.js("document.getElementById('proximo').click()")
                     self.quadro()
                     topos.add(self.js("return document.getElementById('caixa-arvore').getBoundingClientRect().top"))
                     desvios += self.js("""const c = document.getElementById('caixa-arvore'), b = c.getBoundingClientRect();
@@ -1724,8 +1739,8 @@ class Turma(Base):
         self.js("""const c = document.getElementById('caixa-arvore');
             scrollBy(0, c.getBoundingClientRect().top + c.clientHeight / 2); fila.comando('retira');""")
         fora = []
-        while NAVEGADOR.find_element(By.ID, "passo").is_enabled():
-            self.js("document.getElementById('passo').click()")
+        while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+            self.js("document.getElementById('proximo').click()")
             self.quadro()
             # Near the root the box cannot scroll up far enough.
             fora += self.js("""const r = document.querySelector('#arvore g.no.movendo').getBoundingClientRect();
@@ -1980,15 +1995,15 @@ class Captura(Base):
         self.js("""for (let i = 0; i < 30; i++)
             fila.comando('insere ' + (i * 7) % 23 + ' ' + arguments[0][i % 10] + (i >= 10 ? i : ''));""", nomes)
         self.digita("insere 21 Ana")
-        clica("passo")
+        clica("proximo")
         self.js("document.getElementById('titulo-comando').scrollIntoView()")
         NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina.png"))
         self.setUp()
         tela(375, 812)
         self.js("document.getElementById('demonstracao').click()")
         self.digita("insere 9 Ana")
-        clica("passo")
-        self.js("document.getElementById('passos').scrollIntoView()")
+        clica("proximo")
+        self.js("document.getElementById('lances').scrollIntoView()")
         NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_telefone.png"))
         # The source beside the tree, one move into a removal.
         tela(1280, 900)
@@ -1997,7 +2012,7 @@ class Captura(Base):
                 [[9, "Ana"], [7, "Bruno"], [8, "Caio"], [3, "Dora"], [5, "Ilse"], [6, "Yaz"], [2, "Tuvek"],
                  [4, "Oprun"]])
         self.digita("retira")
-        clica("passo")
+        clica("proximo")
         self.quadro()
         self.js("document.getElementById('titulo-arvore').scrollIntoView()")
         NAVEGADOR.save_screenshot(os.path.join(CAPTURA, "pagina_fonte.png"))
@@ -2017,7 +2032,7 @@ def do_projeto(*partes):
 
 FONTE = do_projeto("src", "FilaPrioridadeHeap.cpp")
 LINHAS_DA_FONTE = FONTE.split("\n")
-TIPO = {nome: int(valor) for nome, valor in re.findall(r"\bpasso_(\w+) = (\d+)", do_projeto("src", "passos.h"))}
+TIPO = {nome: int(valor) for nome, valor in re.findall(r"\bX\((\w+), (\d+)\)", do_projeto("src", "passos.h"))}
 INICIOS = (TIPO["inicio_subida"], TIPO["inicio_descida"])
 
 
@@ -2065,39 +2080,10 @@ def comparacao_na_linha(texto):
 
 # The operator with its two sides swapped.
 TROCADO = {"<": ">", ">": "<", "<=": ">=", ">=": "<="}
-# Where each kind of report is made.
-LUGARES = {"inicio_subida": {"promoverElemento"}, "sobe": {"promoverElemento"},
-           "fica_sob_pai": {"promoverElemento", "recolocaElemento"}, "inicio_descida": {"rebaixarElemento"},
-           "escolhe_filho": {"desceUmNivel"}, "desce": {"desceUmNivel", "rebaixarElemento"},
-           "fica_sobre_filho": {"desceUmNivel", "rebaixarElemento"}}
-
-
-def valores_do_relato(tipo, a, b, prio_a, prio_b):
-    """The values the page shows beside a report's line."""
-    if tipo in INICIOS:
-        return f"hole [{a}], priority {prio_a}"
-    if tipo in (TIPO["sobe"], TIPO["fica_sob_pai"]):
-        return f"hole [{a}], parent [{b}]: priority {prio_a}, the parent's {prio_b}"
-    if tipo == TIPO["escolhe_filho"]:
-        return f"children [{a}] and [{b}]: priorities {prio_a} and {prio_b}"
-    return f"hole [{a}], child [{b}]: priority {prio_a}, the child's {prio_b}"
-
-
-def estados_dos_relatos(relatos):
-    """The reports of each state a change is shown in, Step by Step: a
-    rise or a sink begins a state, and a choice between two children is
-    told with the comparison after it."""
-    estados = [[]]
-    pendentes = []
-    for relato in relatos:
-        if relato[0] == TIPO["escolhe_filho"]:
-            pendentes.append(relato)
-            continue
-        if relato[0] in (TIPO["sobe"], TIPO["desce"]):
-            estados.append([])
-        estados[-1] += pendentes + [relato]
-        pendentes = []
-    return estados
+# Where each kind of report is made: (its code, the function whose body
+# makes it), read from the source.
+FEITOS = {(TIPO[nome], funcao_da_linha(n)) for n, linha in enumerate(LINHAS_DA_FONTE, 1)
+          for nome in re.findall(r"\bPASSO(?:_AQUI)?\(fp, passo_(\w+)", linha)}
 
 
 # The lit lines of the source as shown: [line, its text, the values beside
@@ -2149,7 +2135,7 @@ class FonteAoLado(Base):
         nome = next(n for n, v in TIPO.items() if v == tipo)
         texto = LINHAS_DA_FONTE[linha - 1]
         funcao = funcao_da_linha(linha)
-        self.assertIn(funcao, LUGARES[nome], (relato, texto))
+        self.assertIn((tipo, funcao), FEITOS, (relato, texto))
         if tipo in INICIOS:
             self.assertEqual(linha, next(i for n, i, _ in FUNCOES if n == funcao) + 1, (relato, texto))
             self.assertIn(f"passo_{nome}", texto)
@@ -2167,6 +2153,41 @@ class FonteAoLado(Base):
             maior = prio_b > prio_a
             self.assertEqual(maior, tipo in (TIPO["fica_sob_pai"], TIPO["desce"]), relato)
 
+    def confere_valores(self, texto, relato):
+        """The values beside a report's line are the module's: the
+        positions it names, in its order, and the priorities it compared."""
+        _, a, b, prio_a, prio_b, _ = relato
+        lugares = list(dict.fromkeys([a, b]))
+        self.assertEqual([int(k) for k in re.findall(r"\[(\d+)\]", texto)], lugares, (texto, relato))
+        self.assertEqual([int(p) for p in re.findall(r"(?<![\d\[-])-?\d+(?![\d\]])", texto)],
+                         [prio_a, prio_b][:len(lugares)], (texto, relato))
+
+    def confere_quadros(self, relatos, acesas_por_quadro, onde):
+        """The states of a change, move by move, light the module's reports
+        in their order, each once: the first state no move, each later one
+        the move that begins it, after no report but a choice of a child,
+        which goes with the comparison after it; each lit line with the
+        values of its reports beside it."""
+        resto = list(relatos)
+        for e, acesas in enumerate(acesas_por_quadro):
+            k = sum(len(valores) for _, _, valores, _ in acesas)
+            seus, resto = resto[:k], resto[k:]
+            tipos = [r[0] for r in seus]
+            movimentos = [i for i, tipo in enumerate(tipos) if tipo in (TIPO["sobe"], TIPO["desce"])]
+            self.assertEqual(len(movimentos), 1 if e else 0, (onde, e, seus))
+            if e:
+                self.assertTrue(all(tipo == TIPO["escolhe_filho"] for tipo in tipos[:movimentos[0]]), (onde, e, seus))
+            self.assertNotEqual(tipos[-1:], [TIPO["escolhe_filho"]], (onde, e, seus))
+            por_linha = {}
+            for r in seus:
+                por_linha.setdefault(r[5], []).append(r)
+            self.assertEqual(sorted(por_linha), sorted(n for n, _, _, _ in acesas), (onde, e, seus))
+            for n, _, valores, _ in acesas:
+                self.assertEqual(len(valores), len(por_linha[n]), (onde, e, n))
+                for texto, r in zip(valores, por_linha[n]):
+                    self.confere_valores(texto, r)
+        self.assertEqual(resto, [], onde)
+
     def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
         """The page knows, for every command of the console that changes
         the queue, the module's operation it calls."""
@@ -2180,7 +2201,8 @@ class FonteAoLado(Base):
         nomes = [n for n, _, _ in FUNCOES]
         for operacao in re.findall(r"^FILAPRIO_API \w+ \*?(\w+)\(", do_projeto("include", "FilaPrioridadeHeap.h"), re.M):
             self.assertIn(operacao, nomes)
-        for movimento in ("promoverElemento", "rebaixarElemento", "desceUmNivel", "recolocaElemento"):
+        # And every function that makes a report of a move.
+        for _, movimento in FEITOS:
             self.assertIn(movimento, nomes)
         # Nothing is lit while no change is shown, and the box says so; empty,
         # it is out of the Tab order.
@@ -2234,12 +2256,12 @@ class FonteAoLado(Base):
                 feitos = self.js("""const p = fila.pagina, feitos = [];
                     for (const linha of arguments[0]) {
                       p.comando(linha);
-                      const estados = [], n = Math.max(1, p.passos.length);
+                      const estados = [], n = Math.max(1, p.quadros.length);
                       for (let e = 0; e < n; e++) {
-                        if (e > 0) document.getElementById('passo').click();
+                        if (e > 0) document.getElementById('proximo').click();
                         estados.push(new Function(arguments[1])());
                       }
-                      feitos.push([linha, fila.relatos(), p.passos.length > 1 || p.palavras.length > 0, estados,
+                      feitos.push([linha, fila.relatos(), p.quadros.length > 1 || p.palavras.length > 0, estados,
                                    document.getElementById('fonte-cadeia').textContent,
                                    [...document.querySelectorAll('#fonte-codigo .funcao')].map(f => [f.dataset.funcao,
                                      [...f.querySelectorAll('.linha-fonte')].map(l =>
@@ -2253,15 +2275,10 @@ class FonteAoLado(Base):
                     if not relatos or not mudou:
                         self.assertEqual((estados, blocos), ([[[], [], 0]], []), linha)
                         continue
-                    esperados = estados_dos_relatos(relatos)
-                    self.assertEqual(len(estados), len(esperados), linha)
+                    self.confere_quadros(relatos, [acesas for acesas, _, _ in estados], linha)
                     operacao = operacao_do_comando(linha.split()[0])
-                    for (acesas, mostradas, sobras), seus in zip(estados, esperados):
+                    for acesas, mostradas, sobras in estados:
                         self.assertEqual(sobras, 0, linha)
-                        por_linha = {}
-                        for r in seus:
-                            por_linha.setdefault(r[5], []).append(valores_do_relato(*r[:5]))
-                        self.assertEqual({n: v for n, _, v, _ in acesas}, por_linha, (linha, relatos))
                         for n, texto, _, funcao in acesas:
                             self.assertEqual((texto, funcao), (LINHAS_DA_FONTE[n - 1], funcao_da_linha(n)))
                         # The operation first, then each function it calls on
@@ -2279,27 +2296,38 @@ class FonteAoLado(Base):
                     self.assertEqual(blocos, [[n, [[k, str(k)] for k in range(limites[n][0], limites[n][1] + 1)]]
                                               for n, _ in blocos], linha)
         # Every place a report is made, the random commands went through.
-        self.assertEqual(vistos, {(TIPO[n], f) for n, lugares in LUGARES.items() for f in lugares})
+        self.assertEqual(vistos, FEITOS)
 
     def test_a_linha_segue_passo_toca_a_velocidade_e_volta(self):
-        self.js(RELOGIO_FALSO)
-        self.digita("insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F",
-                    "insere 7 G", "insere 8 H")
-        estados = estados_dos_relatos(self.js("return fila.relatos()"))
-        self.assertEqual(len(estados), 4)
-
-        def esperado(e):
-            return [[r[5], [valores_do_relato(*r[:5])]] for r in estados[e]]
+        linhas = ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D", "insere 5 E", "insere 6 F", "insere 7 G",
+                  "insere 8 H"]
 
         def visto():
             return [[n, v] for n, _, v, _ in self.acesas()[0]]
+
+        # Each state's lines, Step by Step, to be lit the same way by Play.
+        self.digita(*linhas)
+        acesas = [self.acesas()[0]]
+        while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+            clica("proximo")
+            acesas.append(self.acesas()[0])
+        self.assertEqual(len(acesas), 4)
+        self.confere_quadros(self.js("return fila.relatos()"), acesas, linhas[-1])
+        estados = [[[n, v] for n, _, v, _ in a] for a in acesas]
+
+        def esperado(e):
+            return estados[e]
+
+        self.setUp()
+        self.js(RELOGIO_FALSO)
+        self.digita(*linhas)
 
         # Each state's own lines: its reports' values, which change from
         # state to state even where the line stays. A step moves the light:
         # the lines shown stay the same elements.
         self.assertEqual(visto(), esperado(0))
         self.js("document.querySelector('#fonte-codigo .linha-fonte').marca = 1")
-        clica("passo")
+        clica("proximo")
         self.assertEqual(visto(), esperado(1))
         self.assertEqual(self.js("return document.querySelector('#fonte-codigo .linha-fonte').marca"), 1)
         self.js("document.getElementById('velocidade').value = 10")
@@ -2320,7 +2348,7 @@ class FonteAoLado(Base):
         self.assertEqual(self.acesas(), [[], [], 0])
         # A change that makes no move lights its one state.
         self.digita("insere 0 I")
-        self.assertEqual(visto(), [[r[5], [valores_do_relato(*r[:5])]] for r in self.js("return fila.relatos()")])
+        self.confere_quadros(self.js("return fila.relatos()"), [self.acesas()[0]], "insere 0 I")
         # A line that changes nothing leaves no light.
         self.digita("lista")
         self.assertEqual(self.acesas(), [[], [], 0])
@@ -2355,9 +2383,9 @@ class FonteAoLado(Base):
                 if rolagem != antes and 0 < rolagem < maximo:
                     rolagens.append(round(desvio))
                 antes = rolagem
-                if not NAVEGADOR.find_element(By.ID, "passo").is_enabled():
+                if not NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
                     break
-                self.js("document.getElementById('passo').click()")
+                self.js("document.getElementById('proximo').click()")
         self.assertGreater(self.js("return document.getElementById('fonte-codigo').scrollTop"), 0)
         self.assertEqual(fora, [])
         self.assertNotEqual(rolagens, [])
@@ -2377,10 +2405,13 @@ class FonteAoLado(Base):
         clica("pula")
         [sobe] = [r for r in self.js("return fila.relatos()") if r[0] == TIPO["sobe"]]
         linha = sobe[5]
+        # The values are those shown beside the line.
+        [[_, _, [valores], _]] = self.acesas()[0]
+        self.confere_valores(valores, sobe)
         self.assertEqual(self.texto("anuncio"),
                          "Move 1 of 1. It rises past its parent [0] B: 2 < 3. It is at the root. "
-                         f"Line {linha}, in promoverElemento: {LINHAS_DA_FONTE[linha - 1].strip()} "
-                         f"({valores_do_relato(*sobe[:5])}).")
+                         f"Line {linha}, in {funcao_da_linha(linha)}: {LINHAS_DA_FONTE[linha - 1].strip()} "
+                         f"({valores}).")
         self.assertEqual(self.js("return [...document.querySelectorAll('[aria-live], [role=status]')].map(e => e.id)"),
                          ["anuncio"])
         self.assertEqual(self.js("return document.querySelector('.linha-fonte.acesa').getAttribute('aria-current')"),
@@ -2398,16 +2429,18 @@ class FonteAoLado(Base):
         clica("pula")
         relatos = self.js("return fila.relatos()")[-2:]
         self.assertEqual([r[0] for r in relatos], [TIPO["sobe"], TIPO["fica_sob_pai"]])
-        self.assertTrue(self.texto("anuncio").endswith(
-            f"({valores_do_relato(*relatos[0][:5])}; then {valores_do_relato(*relatos[1][:5])})."),
-            self.texto("anuncio"))
+        [valores] = [v for n, _, v, _ in self.acesas()[0] if n == relatos[0][5]]
+        self.assertEqual(len(valores), 2)
+        for texto, relato in zip(valores, relatos):
+            self.confere_valores(texto, relato)
+        self.assertTrue(self.texto("anuncio").endswith(f"({valores[0]}; then {valores[1]})."), self.texto("anuncio"))
 
     def test_no_telefone_a_fonte_dobra_sob_a_arvore(self):
         tela(375, 812)
         self.setUp()
         enche(7)
         self.digita("retira")
-        clica("passo")
+        clica("proximo")
         lugar = """const f = document.getElementById('fonte'), c = document.getElementById('caixa-arvore');
             return [f.open, f.getBoundingClientRect().top >= c.getBoundingClientRect().bottom,
                     document.documentElement.scrollWidth - document.documentElement.clientWidth]"""
@@ -2420,8 +2453,8 @@ class FonteAoLado(Base):
         self.setUp()
         enche(60)
         self.digita("retira")
-        clica("passo")
-        clica("passo")
+        clica("proximo")
+        clica("proximo")
         self.js("document.querySelector('#fonte summary').click()")
         self.quadro()
         self.assertEqual(self.js("""const c = document.getElementById('fonte-codigo').getBoundingClientRect();
@@ -2474,7 +2507,7 @@ class FonteAoLado(Base):
                     self.js("document.getElementById('fonte').open = true")
                     enche(12)
                     self.digita("retira")
-                    clica("passo")
+                    clica("proximo")
                     self.assertNotEqual(self.acesas()[0], [])
                     self.assertEqual(violacoes_axe(), [])
                     tela_normal()
@@ -2524,9 +2557,10 @@ class FonteAoLado(Base):
             self.assertFalse(os.path.exists(pagina))
 
 
-# The module's report codes, as the tests above name them.
-SOBE, FICA_SOB_PAI, ESCOLHE_FILHO, DESCE, FICA_SOBRE_FILHO = 2, 3, 5, 6, 7
-INICIO_SUBIDA, INICIO_DESCIDA = 1, 4
+# The module's report codes, by the names src/passos.h gives them.
+SOBE, FICA_SOB_PAI, ESCOLHE_FILHO, DESCE, FICA_SOBRE_FILHO, INICIO_SUBIDA, INICIO_DESCIDA = (
+    TIPO[n] for n in ("sobe", "fica_sob_pai", "escolhe_filho", "desce", "fica_sobre_filho", "inicio_subida",
+                      "inicio_descida"))
 
 
 def niveis(n):
@@ -2554,7 +2588,7 @@ def linhas_ao_acaso(semente, quantas):
 
 
 LE_MUDANCA = """fila.comando(arguments[0]);
-    return [document.getElementById('estado').textContent, fila.passosDoModulo(), fila.array().length,
+    return [document.getElementById('estado').textContent, fila.relatosDoModulo(), fila.array().length,
             document.getElementById('custo-mudanca').textContent]"""
 
 CUSTO = re.compile(r"The (insertion|removal|alteration) that led here, at n = (\d+): (\d+) comparisons?"
@@ -2751,14 +2785,15 @@ class CustoDasMudancas(Base):
                          "1 at or under the ⌊log₂ n⌋ line, 1 at or under 2⌊log₂ n⌋.")
 
     def test_um_custo_que_nao_se_guardou(self):
-        """The session found again without the costs, which the tab's
-        storage refused: each state says that its count was not kept, and
-        the chart is empty, rather than wrong."""
+        """The session found again without the costs, its record kept
+        without them: each state says that its count was not kept, and the
+        chart is empty, rather than wrong."""
         self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 7 B"])
         self.js("""const guarda = Storage.prototype.setItem;
             Storage.prototype.setItem = function (chave, valor) {
-              if (chave === 'fila-custo') throw new DOMException('full', 'QuotaExceededError');
-              return guarda.call(this, chave, valor); };""")
+              const sessao = JSON.parse(valor);
+              delete sessao.partes.custo;
+              return guarda.call(this, chave, JSON.stringify(sessao)); };""")
         NAVEGADOR.refresh()
         WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
         self.assertEqual((self.texto("estado"), self.texto("custo-mudanca")),
@@ -2791,7 +2826,7 @@ class CustoDasMudancas(Base):
         """A change whose reports were more than the page keeps says so,
         and has no mark and no count."""
         self.js("for (const l of arguments[0]) fila.comando(l)", [f"insere {p} P{p}" for p in range(1, 8)])
-        self.js("MAXIMO_DE_PASSOS = 2")
+        self.js("MAXIMO_DE_RELATOS = 2")
         self.js("fila.comando('insere 9 Z')")
         self.assertEqual(self.texto("custo-mudanca"),
                          "This change made 4 reports, more than the 2 the page keeps: "
@@ -2855,9 +2890,9 @@ class CustoDasMudancas(Base):
 # the move shown and the words after each.
 RESPONDE_OS_OUTROS = """const [certo, fica] = arguments;
     const t = (i) => document.getElementById(i).textContent;
-    const vistos = [[t('pergunta-texto'), t('onde'), !document.getElementById('passo').disabled, t('porque'),
+    const vistos = [[t('pergunta-texto'), t('onde'), !document.getElementById('proximo').disabled, t('porque'),
                      document.querySelectorAll('#arvore g.no').length]];
-    const olha = (k) => vistos.push([k, fila.pagina.passo, document.getElementById('porque').textContent]);
+    const olha = (k) => vistos.push([k, fila.pagina.lance, document.getElementById('porque').textContent]);
     for (const g of [...document.querySelectorAll('#arvore g.no')]) {
       const k = Number(g.dataset.posicao);
       if (k === certo) continue;
@@ -2873,8 +2908,8 @@ RESPONDE_OS_OUTROS = """const [certo, fica] = arguments;
 # What practice shows: the question, the move, whether Step is on, the
 # words, the move's index.
 PRATICA = """const t = (i) => document.getElementById(i).textContent;
-    return [t('pergunta-texto'), t('onde'), !document.getElementById('passo').disabled, t('porque'),
-            fila.pagina.passo]"""
+    return [t('pergunta-texto'), t('onde'), !document.getElementById('proximo').disabled, t('porque'),
+            fila.pagina.lance]"""
 
 
 class Pratica(Base):
@@ -2915,7 +2950,7 @@ class Pratica(Base):
         tipos = set()
         for linha in linhas_ao_acaso(11, 30):
             self.js("fila.comando(arguments[0])", linha)
-            relatos = self.js("return fila.passosDoModulo()")
+            relatos = self.js("return fila.relatosDoModulo()")
             destinos = [r[2] for r in relatos if r[0] in (SOBE, DESCE)]
             if not destinos:
                 self.assertTrue(self.pergunta().startswith("No question now"), linha)
@@ -2970,7 +3005,7 @@ class Pratica(Base):
         self.pratica()
         self.digita("insere 9 Z")
         self.assertEqual(self.pergunta(), "Where does [7] go next?")
-        self.assertEqual([NAVEGADOR.find_element(By.ID, b).is_enabled() for b in ("passo", "toca", "pula")],
+        self.assertEqual([NAVEGADOR.find_element(By.ID, b).is_enabled() for b in ("proximo", "toca", "pula")],
                          [False, False, True])
         self.assertEqual(self.texto("onde"), "move 0")
         self.assertEqual(self.texto("custo-mudanca"), "The cost of this change is shown when its practice is over.")
@@ -2996,12 +3031,12 @@ class Pratica(Base):
         self.digita("altera 0 Z")
         self.assertEqual(self.pergunta(), "Where does [0] go next?")
         self.pratica()
-        self.assertTrue(NAVEGADOR.find_element(By.ID, "passo").is_enabled())
+        self.assertTrue(NAVEGADOR.find_element(By.ID, "proximo").is_enabled())
         self.assertFalse(NAVEGADOR.find_element(By.ID, "pergunta").is_displayed())
         # Turned on again, it asks from the move shown.
-        clica("passo")
+        clica("proximo")
         self.pratica()
-        self.assertEqual(self.pergunta(), f"Where does [{self.js('return fila.pagina.passos[1].movendo')}] go next?")
+        self.assertEqual(self.pergunta(), f"Where does [{self.js('return fila.pagina.quadros[1].movendo')}] go next?")
         # A change without a move asks nothing; nor does a script.
         self.digita("insere -5 Y")
         self.assertTrue(self.pergunta().startswith("No question now"))
@@ -3159,9 +3194,9 @@ class Pratica(Base):
         self.js("for (const l of arguments[0]) fila.comando(l)", ["insere 5 A", "insere 3 B", "insere 4 C"])
         self.pratica()
         self.digita("insere 9 D")
-        fora = self.js("""const s = document.getElementById('passos').closest('section').getBoundingClientRect();
+        fora = self.js("""const s = document.getElementById('lances').closest('section').getBoundingClientRect();
             return [document.documentElement.scrollWidth - document.documentElement.clientWidth,
-                    [...document.querySelectorAll('#passos input, #passos button, #passos select, #passos label')]
+                    [...document.querySelectorAll('#lances input, #lances button, #lances select, #lances label')]
                       .filter(e => { const r = e.getBoundingClientRect();
                                      return r.left < s.left - 0.5 || r.right > s.right + 0.5; }).map(e => e.id)]""")
         self.assertEqual(fora, [0, []])
@@ -3180,7 +3215,7 @@ class Pratica(Base):
                     self.js("document.querySelector('#fonte summary').click()")
                 self.digita("insere 99 Z")
                 self.assertEqual(self.pergunta(), "Where does [20] go next?")
-                self.assertEqual(self.js("""const s = document.getElementById('passos').closest('section')
+                self.assertEqual(self.js("""const s = document.getElementById('lances').closest('section')
                     .getBoundingClientRect(), r = document.getElementById('pratica-no').getBoundingClientRect();
                     return [document.documentElement.scrollWidth - document.documentElement.clientWidth,
                             r.left >= s.left - 0.5 && r.right <= s.right + 0.5]"""), [0, True])
@@ -3565,6 +3600,23 @@ class Cenario(Base):
                 self.digita("foo")
                 self.assertIn(f"line {len(array) + 1}: unknown command 'foo'", self.texto("recusa"))
                 self.assertEqual(self.triagem(self.salvo() + b"heap\n")[0], heap)
+
+    def test_o_nome_do_arquivo_citado_como_o_console_cita(self):
+        """A file's name in the page's notes is quoted as fila_triagem
+        quotes a word in its messages, byte for byte: a control character
+        written as its code, a quote and a backslash escaped."""
+        nome = "a\x1b'b\\c\u00e9\ufeff.txt"
+        _, erros, _ = self.triagem(nome.encode() + b"\n")
+        citado = re.fullmatch(r".*: unknown command (.*); ajuda lists them\n", erros.decode(), re.S).group(1)
+        self.assertIn("\\x1B", citado)
+        for abre, arquivo, conteudo, aviso in [
+                ("abreRoteiro", nome, "insere 1 A\n", f"Opened {citado}: its 1 lines were run"),
+                ("abreDiario", nome, "insere 1 A\n", f"Opened the journal {citado}: the queue it holds")]:
+            with self.subTest(abre):
+                self.setUp()
+                self.js(f"fila.pagina.cenario.{abre}(new TextEncoder().encode(arguments[1]), arguments[0], false)",
+                        arquivo, conteudo)
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: aviso in self.texto("aviso"))
 
     def test_um_diario_grande_demais_nao_e_aberto(self):
         self.digita("insere 9 Antes")

@@ -119,7 +119,6 @@ class Cenario {
 
   // What guarda kept, put back on the states found again.
   retoma(guardado) {
-    if (!guardado) return;
     this.p.historia.forEach((h, i) => {
       h.numero = guardado.numeros[i];
       if (guardado.remocoes[i]) h.remocoes = guardado.remocoes[i].map(deBinario);
@@ -225,20 +224,12 @@ class Cenario {
     const marca = linhas.length ? leMarca(linhas[linhas.length - 1], linhas.length - 1) : null;
     if (marca) linhas = linhas.slice(0, -1);
     const aviso = cortado ? ` Only its first ${MAIOR_ARQUIVO} bytes were read: the lines after them were not run.` : "";
-    this.p.enfileira(() => this.corre(linhas, marca, citaNome(nome), false, aviso));
+    this.p.enfileira(() => this.corre(linhas, marca, this.p.console.cita(nome), false, aviso));
   }
 
-  // A new session: the states before it are gone.
+  // A new session: no line of the old one is kept.
   recomeca() {
-    const p = this.p;
-    p.historia = [];
-    p.atual = 0;
-    p.linhas = 0;
-    p.base = null;
-    p.passos = [];
-    p.palavras = [];
     this.registro = [];
-    p.console.recomeca(1);
   }
 
   // Runs the lines of a script as a new session, as a pasted script runs,
@@ -246,7 +237,7 @@ class Cenario {
   // back: its starting queue, its emptied queues, its state.
   corre(linhas, marca, nome, deUmaVez, aviso = "") {
     const p = this.p;
-    this.recomeca();
+    p.recomecaSessao();
     let entradas = linhas;
     if (marca && marca.base) {
       const base = juntaBytes(linhas.slice(0, marca.base).map(comFimDeLinha));
@@ -269,7 +260,7 @@ class Cenario {
       let nota = `Opened ${nome}: its ${linhas.length} lines were run as fila_triagem runs them.`;
       if (marca && p.historia.length === marca.total) {
         nota += ` The session it holds is back, at state ${marca.atual} of ${marca.total}.`;
-        p.passos = [];
+        p.quadros = [];
         if (deUmaVez) {
           p.vai(marca.atual);
           const h = p.historia[marca.atual - 1];
@@ -315,7 +306,7 @@ class Cenario {
   abreDiario(bytes, nome, cortado) {
     const p = this.p;
     p.enfileira(() => {
-      const nomeCitado = citaNome(nome);
+      const nomeCitado = p.console.cita(nome);
       if (cortado) {
         return p.mostraResposta("", "", `The journal ${nomeCitado} was not opened: it is larger than ` +
           `${MAIOR_ARQUIVO} bytes, more than the page reads. The page is as it was.`);
@@ -332,18 +323,14 @@ class Cenario {
       const erros = UTF8.decode(p.console.bytes(m._pagina_erros(), m._pagina_tamanho_erros()));
       if (n < 0) return p.mostraResposta("", erros, `The journal ${nomeCitado} was not opened. The page is as it was.`);
       const base = p.console.bytes(m._pagina_texto(), n);
-      this.recomeca();
+      p.recomecaSessao();
       p.base = n ? base : null;
       p.linhas = linhasDosBytes(base).length;
       p.reconstroi(0);
       p.mostra();
       p.mostraResposta("", erros, `Opened the journal ${nomeCitado}: the queue it holds is the first ` +
-        `state, and the next line is line ${p.linhas + 1}, after the ${linhas(p.linhas)} of inserts that ` +
+        `state, and the next line is line ${p.linhas + 1}, after the ${vezes(p.linhas, "line", "lines")} of inserts that ` +
         "a script saved from here starts with.");
     });
   }
 }
-
-// A name as the console quotes a word: in single quotes, a quote or a
-// backslash escaped.
-const citaNome = (nome) => `'${nome.replace(/['\\]/g, "\\$&")}'`;

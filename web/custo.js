@@ -12,49 +12,27 @@ const PONTOS_NO_GRAFICO = 200;
 // The levels below the root of a tree of n entries, ⌊log₂ n⌋, in integers.
 const niveis = (n) => (n > 0 ? 31 - Math.clz32(n) : 0);
 
-// Each field a state carries beyond its line (its cost, its answers), kept
-// in the tab's storage as the page is left, beside the session, and given
-// back to the same states when the session is found again: only when the
-// states found are as many, and the lines as many, as when they were kept.
-function guardaComASessao(pagina, chave, campo) {
-  addEventListener("pagehide", () => {
-    try {
-      sessionStorage.setItem(chave, JSON.stringify({
-        linhas: pagina.linhas, valores: pagina.historia.map((h) => h[campo] ?? null) }));
-    } catch {
-      // Too large for the tab's storage: the states are found again without
-      // it, and what an earlier leave kept is for fewer lines, and not taken.
-    }
-  });
-  const texto = sessionStorage.getItem(chave);
-  if (!texto) return;
-  const { linhas, valores } = JSON.parse(texto);
-  if (linhas !== pagina.linhas || valores.length !== pagina.historia.length) return;
-  valores.forEach((v, i) => { pagina.historia[i][campo] = v; });
-}
-
 // A change's cost from the module's reports of it: the comparisons of the
 // entry with its parent, of two children with each other and of the entry
 // with the larger child, and the moves, each an entry shifted one level.
 // antes and depois: the queue's size before and after it, which tell an
 // insertion, a removal and an alteration apart; n is the size after it.
-function custoDosPassos(passos, antes, depois) {
+function custoDosRelatos(relatos, antes, depois) {
   const c = { tipo: depois > antes ? "insercao" : depois < antes ? "remocao" : "alteracao", n: depois,
               pai: 0, filhos: 0, filho: 0, movimentos: 0, rumo: "" };
-  for (const p of passos) {
-    if (p.tipo === SOBE || p.tipo === FICA_SOB_PAI) c.pai++;
-    else if (p.tipo === ESCOLHE_FILHO) c.filhos++;
-    else if (p.tipo === DESCE || p.tipo === FICA_SOBRE_FILHO) c.filho++;
-    if (p.tipo === SOBE || p.tipo === DESCE) c.movimentos++;
-    if (p.tipo === INICIO_SUBIDA) c.rumo = "sobe";
-    else if (p.tipo === INICIO_DESCIDA) c.rumo = "desce";
+  for (const p of relatos) {
+    if (p.tipo === RELATO.sobe || p.tipo === RELATO.fica_sob_pai) c.pai++;
+    else if (p.tipo === RELATO.escolhe_filho) c.filhos++;
+    else if (p.tipo === RELATO.desce || p.tipo === RELATO.fica_sobre_filho) c.filho++;
+    if (p.tipo === RELATO.sobe || p.tipo === RELATO.desce) c.movimentos++;
+    if (p.tipo === RELATO.inicio_subida) c.rumo = "sobe";
+    else if (p.tipo === RELATO.inicio_descida) c.rumo = "desce";
   }
   return c;
 }
 
 const comparacoes = (c) => c.pai + c.filhos + c.filho;
 const NOMES_DOS_TIPOS = { insercao: "insertion", remocao: "removal", alteracao: "alteration" };
-const vezes = (n, uma, varias) => `${n} ${n === 1 ? uma : varias}`;
 
 // The words for a state's cost: the change that led to it, or why none is
 // counted.
@@ -64,7 +42,7 @@ function palavrasDoCusto(h) {
   const c = h.custo;
   if (!c) return "This change's count was not kept when the page was opened again.";
   if (c.relatos !== undefined) {
-    return `This change made ${c.relatos} reports, more than the ${MAXIMO_DE_PASSOS} the page keeps: ` +
+    return `This change made ${c.relatos} reports, more than the ${MAXIMO_DE_RELATOS} the page keeps: ` +
       "its count would be wrong, and is not shown.";
   }
   const total = comparacoes(c);
@@ -118,8 +96,8 @@ function desenhaGrafico(svg, pontos, largura, em) {
     const t = elemento("text", { x: x(n), y: altura - 1.6 * em, "text-anchor": "middle", "data-n": n }, svg);
     t.textContent = String(n);
   }
-  const passoC = cMax > 8 ? 2 : 1;
-  for (let c = 0; c <= cMax; c += passoC) {
+  const entreMarcas = cMax > 8 ? 2 : 1;
+  for (let c = 0; c <= cMax; c += entreMarcas) {
     elemento("line", { class: "marca", x1: x(0), x2: x(nMax), y1: y(c), y2: y(c), "data-c": c }, svg);
     const t = elemento("text", { x: esquerda - 0.4 * em, y: y(c) + 0.35 * em, "text-anchor": "end" }, svg);
     t.textContent = String(c);
@@ -130,16 +108,16 @@ function desenhaGrafico(svg, pontos, largura, em) {
   rotuloN.textContent = "n, the entries after the change";
   const rotuloC = elemento("text", { x: 0, y: 0.9 * em }, svg);
   rotuloC.textContent = "comparisons";
-  for (const [vezes_, classe, nome] of [[1, "limite", "⌊log₂ n⌋"], [2, "limite dobro", "2⌊log₂ n⌋"]]) {
+  for (const [fator, classe, nome] of [[1, "limite", "⌊log₂ n⌋"], [2, "limite dobro", "2⌊log₂ n⌋"]]) {
     const degraus = [];
     for (let n = 1; n <= nMax; n *= 2) {
-      if (n > 1) degraus.push([x(n), y(vezes_ * (niveis(n) - 1))]);
-      degraus.push([x(n), y(vezes_ * niveis(n))]);
+      if (n > 1) degraus.push([x(n), y(fator * (niveis(n) - 1))]);
+      degraus.push([x(n), y(fator * niveis(n))]);
     }
-    degraus.push([x(nMax), y(vezes_ * niveis(nMax))]);
-    elemento("polyline", { class: classe, "data-vezes": vezes_,
+    degraus.push([x(nMax), y(fator * niveis(nMax))]);
+    elemento("polyline", { class: classe, "data-vezes": fator,
                            points: degraus.map((p) => p.join(",")).join(" ") }, svg);
-    const t = elemento("text", { x: x(nMax), y: y(vezes_ * niveis(nMax)) - 0.4 * em, "text-anchor": "end",
+    const t = elemento("text", { x: x(nMax), y: y(fator * niveis(nMax)) - 0.4 * em, "text-anchor": "end",
                                  class: "nome-limite" }, svg);
     t.textContent = nome;
   }
@@ -159,20 +137,23 @@ class Custo {
     // what it shows has changed.
     this.geracao = 0;
     this.desenhado = null;
-    guardaComASessao(pagina, "fila-custo", "custo");
     pagina.$("custo-limite").textContent = String(PONTOS_NO_GRAFICO);
     new ResizeObserver(() => this.mostra()).observe(pagina.$("caixa-grafico"));
     pagina.$("custo-detalhes").addEventListener("toggle", () => { this.desenhado = null; this.mostra(); });
   }
 
+  // Each state's cost, as the session keeps it.
+  guarda() { return campoDosEstados(this.pagina, "custo"); }
+  retoma(custos) { poeCampoNosEstados(this.pagina, "custo", custos); }
+
   // The cost of the change that made state h, from the module's reports of
   // it; a change whose reports were more than the page keeps has only
   // their number, and no count.
-  anota(h, antes, depois, passos) {
+  anota(h, antes, depois, relatos) {
     this.geracao++;
-    h.custo = passos ? custoDosPassos(passos, antes, depois)
-      : { tipo: custoDosPassos([], antes, depois).tipo, n: depois,
-          relatos: this.pagina.console.m._pagina_total_passos() };
+    h.custo = relatos ? custoDosRelatos(relatos, antes, depois)
+      : { tipo: custoDosRelatos([], antes, depois).tipo, n: depois,
+          relatos: this.pagina.console.m._pagina_total_relatos() };
   }
 
   // The latest changes on the way to the state shown, as many as the
@@ -216,7 +197,7 @@ class Custo {
     const pontos = mudancas.filter((q) => q.relatos === undefined);
     const em = parseFloat(getComputedStyle(caixa).fontSize);
     desenhaGrafico($("grafico"), pontos, largura, em);
-    const sob = (vezes_) => pontos.filter((q) => q.c <= vezes_ * niveis(q.n)).length;
+    const sob = (fator) => pontos.filter((q) => q.c <= fator * niveis(q.n)).length;
     const tipos = Object.entries(NOMES_DOS_TIPOS).map(([t, nome]) =>
       vezes(pontos.filter((q) => q.tipo === t).length, nome, nome + "s"));
     const fora = mudancas.length - pontos.length;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page's way into the console, compiled to WebAssembly: each command
 // the page is given goes through the console's own loop, and the page
-// reads the heap through the queue's own operations, and the steps of its
-// two moves through the reports this build has the module make.
+// reads the heap through the queue's own operations, and the comparisons
+// of its two moves through the reports this build has the module make.
 #include <emscripten/emscripten.h>
 #include <malloc.h>
 
@@ -18,6 +18,7 @@
 #include "armazem.h"
 #include "demonstracao.h"
 #include "fluxo.h"
+#include "gramatica.h"
 #include "passos.h"
 #include "triagem.h"
 
@@ -26,23 +27,27 @@ namespace {
 // One report of a heap move, as the module gives it, with the line of the
 // module's source that made it; all ints, for the page's script to read as
 // one array.
-struct Passo {
+struct Relato {
     int tipo, a, b, prio_a, prio_b, linha;
 };
 
-// The longest walk in 100 entries makes 14 reports (a parent compared, a
-// start, then a choice and a comparison on each of six levels): the room
-// left is for what a command may add one day, and a count past the room
-// tells the page that steps were lost.
-constexpr int maximo_de_passos = 40;
+// The levels below the root of a heap of n entries, floor(log2 n).
+constexpr int niveis_abaixo_da_raiz(int n) { return n > 1 ? 1 + niveis_abaixo_da_raiz(n / 2) : 0; }
+
+// The most reports one command's move makes: an entry put back in place
+// compares with its parent first, then starts its walk, and sinking from
+// the root makes a choice between two children and a comparison with the
+// larger one on each level below it. A count past it tells the page that
+// reports were lost.
+constexpr int maximo_de_relatos = 2 + 2 * niveis_abaixo_da_raiz(CAPACIDADE_FILA);
 
 struct Console {
     Fluxo saida, erros;
     Triagem triagem;
     std::string ultima_saida, ultimos_erros, texto;
     bool saiu = false;
-    Passo passos[maximo_de_passos];
-    int total_passos = 0;
+    Relato relatos[maximo_de_relatos];
+    int total_relatos = 0;
     explicit Console(std::uint64_t numero) : triagem(saida.get(), erros.get(), numero) {}
 };
 
@@ -89,13 +94,14 @@ const char *escrito(Escreve escreve) {
 
 extern "C" {
 
-// The module's report of one step, kept when it is the console's queue
-// that moves: the calling order moves a copy of its own.
+// The module's report of one comparison or start of a move, kept when it
+// is the console's queue that moves: the calling order moves a copy of its
+// own.
 void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b, int linha) {
     if (console == nullptr || fp != console->triagem.fila()) return;
-    if (console->total_passos < maximo_de_passos)
-        console->passos[console->total_passos] = {tipo, a, b, prio_a, prio_b, linha};
-    console->total_passos++;
+    if (console->total_relatos < maximo_de_relatos)
+        console->relatos[console->total_relatos] = {tipo, a, b, prio_a, prio_b, linha};
+    console->total_relatos++;
 }
 
 // A new console on an empty queue, its first line numbered numero; 0 when
@@ -111,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE int pagina_recomeca(double numero) {
 // stays bounded however long the page is used.
 EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     int estado = console->triagem.estado();
-    console->total_passos = 0;
+    console->total_relatos = 0;
     console->saiu = false;
     if (n > 0) {
         std::string copia(bytes, static_cast<std::size_t>(n));
@@ -139,10 +145,10 @@ EMSCRIPTEN_KEEPALIVE int pagina_tamanho_erros() {
 }
 EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
 
-// The steps of the last run, six ints each; more than maximo_de_passos
+// The reports of the last run, six ints each; more than maximo_de_relatos
 // means that some were not kept.
-EMSCRIPTEN_KEEPALIVE const Passo *pagina_passos() { return console->passos; }
-EMSCRIPTEN_KEEPALIVE int pagina_total_passos() { return console->total_passos; }
+EMSCRIPTEN_KEEPALIVE const Relato *pagina_relatos() { return console->relatos; }
+EMSCRIPTEN_KEEPALIVE int pagina_total_relatos() { return console->total_relatos; }
 
 // The queue as the short journal of inserts that rebuilds its array
 // exactly, for the page to rebuild a state from without replaying every
@@ -201,24 +207,22 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_fatos() {
             const char *nome;
             int valor;
         };
-        const Codigo codigos[] = {
-            {"inicio_subida", passo_inicio_subida},      {"sobe", passo_sobe},
-            {"fica_sob_pai", passo_fica_sob_pai},        {"inicio_descida", passo_inicio_descida},
-            {"escolhe_filho", passo_escolhe_filho},      {"desce", passo_desce},
-            {"fica_sobre_filho", passo_fica_sobre_filho}};
+#define FILAPRIO_CODIGO(nome, codigo) {#nome, codigo},
+        const Codigo codigos[] = {FILAPRIO_RELATOS(FILAPRIO_CODIGO)};
+#undef FILAPRIO_CODIGO
         // Their names hold no quote or backslash, which JSON would escape.
         struct Paciente {
             const char *nome;
             int prio;
         };
         const Paciente demonstracao[] = {PACIENTES_DA_DEMONSTRACAO, PACIENTE_DE_TESTE};
-        std::string t = "{\"passos\": {";
+        std::string t = "{\"relatos\": {";
         for (const Codigo &c : codigos) {
             if (&c != codigos) t += ", ";
             t += "\"" + std::string(c.nome) + "\": " + std::to_string(c.valor);
         }
-        t += "}, \"campos_do_passo\": " + std::to_string(sizeof(Passo) / sizeof(int)) +
-             ", \"maximo_de_passos\": " + std::to_string(maximo_de_passos) +
+        t += "}, \"campos_do_relato\": " + std::to_string(sizeof(Relato) / sizeof(int)) +
+             ", \"maximo_de_relatos\": " + std::to_string(maximo_de_relatos) +
              ", \"tamanho_nome\": " + std::to_string(TAMANHO_NOME_FILA) +
              ", \"capacidade\": " + std::to_string(CAPACIDADE_FILA) +
              ", \"maior_linha\": " + std::to_string(maior_linha) + ", \"demonstracao\": [";
@@ -229,6 +233,14 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_fatos() {
         return t + "]}";
     }();
     return fatos.c_str();
+}
+
+// A word as the console quotes it in its messages, for the page's own
+// messages to quote a name the same way, byte for byte: n bytes, the
+// quoted text read through pagina_texto, its length returned.
+EMSCRIPTEN_KEEPALIVE int pagina_cita(const char *bytes, int n) {
+    console->texto = cita(std::string_view(bytes, static_cast<std::size_t>(n)));
+    return static_cast<int>(console->texto.size());
 }
 
 // For the browser test: a trap, as a fault anywhere in the module would

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The module's own source beside the tree: the operation a command called
 // and the moves it went through, as src/FilaPrioridadeHeap.cpp has them,
-// with the lines of the step shown lit and the step's values beside them.
+// with the lines of the move shown lit and its reports' values beside them.
 // The text is the file itself, put into the page when it is built
 // (web/junta.cmake); each report of the module names the line that made
 // it, so nothing here knows a line number of its own.
@@ -100,15 +100,15 @@ function funcoesDoTexto(texto) {
 
 // The values of a report, as they stand beside its line: the hole, the
 // parent or the children compared, and the two priorities.
-function valoresDoPasso(p) {
+function valoresDoRelato(p) {
   switch (p.tipo) {
-    case INICIO_SUBIDA:
-    case INICIO_DESCIDA:
+    case RELATO.inicio_subida:
+    case RELATO.inicio_descida:
       return `hole [${p.a}], priority ${p.prioA}`;
-    case SOBE:
-    case FICA_SOB_PAI:
+    case RELATO.sobe:
+    case RELATO.fica_sob_pai:
       return `hole [${p.a}], parent [${p.b}]: priority ${p.prioA}, the parent's ${p.prioB}`;
-    case ESCOLHE_FILHO:
+    case RELATO.escolhe_filho:
       return `children [${p.a}] and [${p.b}]: priorities ${p.prioA} and ${p.prioB}`;
     default:
       return `hole [${p.a}], child [${p.b}]: priority ${p.prioA}, the child's ${p.prioB}`;
@@ -119,21 +119,21 @@ function valoresDoPasso(p) {
 // belongs to: a rise or a sink begins a state, and the choice between two
 // children goes with the comparison it leads to, as the words of the move
 // tell them together.
-function estadosDosRelatos(passos) {
-  const estados = [];
-  let estado = 0;
-  for (const p of passos) {
-    if (p.tipo === SOBE || p.tipo === DESCE) estado++;
-    estados.push(estado);
+function quadroDeCadaRelato(relatos) {
+  const quadros = [];
+  let quadro = 0;
+  for (const p of relatos) {
+    if (p.tipo === RELATO.sobe || p.tipo === RELATO.desce) quadro++;
+    quadros.push(quadro);
   }
-  for (let k = passos.length - 2; k >= 0; k--) {
-    if (passos[k].tipo === ESCOLHE_FILHO) estados[k] = estados[k + 1];
+  for (let k = relatos.length - 2; k >= 0; k--) {
+    if (relatos[k].tipo === RELATO.escolhe_filho) quadros[k] = quadros[k + 1];
   }
-  return estados;
+  return quadros;
 }
 
 // What is lit when no change is shown: nothing.
-const NENHUM_PASSO = [];
+const NENHUM_RELATO = [];
 
 class Fonte {
   constructor() {
@@ -184,22 +184,22 @@ class Fonte {
 
   // The source as the page shows it: the reports of the change shown, the
   // line that made them, and the state whose lines are lit. The blocks are
-  // written again only when the functions change; a step moves the light.
+  // written again only when the functions change; a move moves the light.
   mostra(pagina) {
-    const mostrando = pagina.passos.length > 1 || (pagina.palavras && pagina.palavras.length > 0);
-    const passos = mostrando ? pagina.ultimosPassos : NENHUM_PASSO;
-    const estado = pagina.passo;
-    if (this.marca && this.marca.passos === passos && this.marca.estado === estado) return;
-    this.marca = { passos, estado };
+    const mostrando = pagina.quadros.length > 1 || (pagina.palavras && pagina.palavras.length > 0);
+    const relatos = mostrando ? pagina.ultimosRelatos : NENHUM_RELATO;
+    const quadro = pagina.lance;
+    if (this.marca && this.marca.relatos === relatos && this.marca.quadro === quadro) return;
+    this.marca = { relatos, quadro };
     // The command's word, after the blanks the console allows before it.
-    const verbo = passos.length ? pagina.linhaDosPassos.replace(/^[ \t]+/, "").split(/[ \t]/)[0] : "";
-    const alvos = [...new Set(passos.map((p) => this.funcaoDa(p.linha).nome))];
+    const verbo = relatos.length ? pagina.linhaDosRelatos.replace(/^[ \t]+/, "").split(/[ \t]/)[0] : "";
+    const alvos = [...new Set(relatos.map((p) => this.funcaoDa(p.linha).nome))];
     const nomes = this.caminho(OPERACAO_DO_COMANDO[verbo], alvos);
     if (!this.mostrados || this.mostrados.join() !== nomes.join()) this.escreve(nomes);
-    const estados = estadosDosRelatos(passos);
+    const quadros = quadroDeCadaRelato(relatos);
     const porLinha = new Map();
-    passos.forEach((p, k) => {
-      if (estados[k] !== estado) return;
+    relatos.forEach((p, k) => {
+      if (quadros[k] !== quadro) return;
       porLinha.set(p.linha, (porLinha.get(p.linha) || []).concat([p]));
     });
     for (const elemento of this.acesas) {
@@ -213,7 +213,7 @@ class Fonte {
       const elemento = this.codigo.querySelector(`[data-linha="${linha}"]`);
       elemento.classList.add("acesa");
       elemento.setAttribute("aria-current", "step");
-      const valores = relatos.map(valoresDoPasso);
+      const valores = relatos.map(valoresDoRelato);
       elemento.querySelector(".valores").replaceChildren(...valores.map((v) => {
         const e = document.createElement("span");
         e.textContent = v;

@@ -5,9 +5,6 @@
 // its change made, to be shown again there.
 "use strict";
 
-// A state's words, as the page joins its sentences.
-const juntaFrases = (frases) => frases.flatMap((f, i) => (i ? [" ", ...f] : f));
-
 class Pratica {
   constructor(pagina) {
     this.pagina = pagina;
@@ -18,7 +15,6 @@ class Pratica {
     this.mudanca = null;
     // The words that answered the last answer, while its question is shown.
     this.retorno = null;
-    guardaComASessao(pagina, "fila-pratica", "respostas");
     const $ = pagina.$;
     $("pratica").addEventListener("change", () => {
       // Turned on during Play, the question waits at the move shown: a
@@ -35,9 +31,13 @@ class Pratica {
     });
     $("pratica-responde").addEventListener("click", () => this.responde(Number($("pratica-no").value)));
     $("pratica-fica").addEventListener("click", () => {
-      if (this.pendente()) this.responde(this.questao.passos[this.questao.passo].movendo);
+      if (this.pendente()) this.responde(this.questao.quadros[this.questao.lance].movendo);
     });
   }
+
+  // Each state's answers, as the session keeps them.
+  guarda() { return campoDosEstados(this.pagina, "respostas"); }
+  retoma(respostas) { poeCampoNosEstados(this.pagina, "respostas", respostas); }
 
   ativa() { return this.pagina.$("pratica").checked; }
 
@@ -45,7 +45,7 @@ class Pratica {
   // runs, and the change asked about is shown at the move it was left at.
   pendente() {
     const q = this.questao, p = this.pagina;
-    return Boolean(q) && !q.fim && this.ativa() && q.passos === p.passos && q.passo === p.passo && !p.emRoteiro();
+    return Boolean(q) && !q.fim && this.ativa() && q.quadros === p.quadros && q.lance === p.lance && !p.emRoteiro();
   }
 
   // Questions on the change shown from the move it is at, when it has
@@ -55,37 +55,37 @@ class Pratica {
     const p = this.pagina;
     this.questao = null;
     this.retorno = null;
-    if (p.passos.length < 2 || p.emRoteiro()) return;
-    this.questao = { passos: p.passos, estado: p.historia[p.atual - 1], passo: p.passo, fim: false };
+    if (p.quadros.length < 2 || p.emRoteiro()) return;
+    this.questao = { quadros: p.quadros, estado: p.historia[p.atual - 1], lance: p.lance, fim: false };
   }
 
   // What answers the question at move k: where the entry is next (where
   // it is, when it stays), and the words of the comparison that decides
-  // it, the page's own words for that step.
+  // it, the page's own words for that move.
   resposta(k) {
-    const estados = this.questao.passos;
-    if (k === estados.length - 1) {
-      return { onde: estados[k].movendo, palavras: juntaFrases(estados[k].frases.slice(1)) };
+    const quadros = this.questao.quadros;
+    if (k === quadros.length - 1) {
+      return { onde: quadros[k].movendo, palavras: juntaFrases(quadros[k].frases.slice(1)) };
     }
-    return { onde: estados[k + 1].movendo, palavras: estados[k + 1].frases[0] };
+    return { onde: quadros[k + 1].movendo, palavras: quadros[k + 1].frases[0] };
   }
 
   // The words of move k while its question waits: at the last move, those
   // of the comparisons that end the walk are the answer, and wait with it.
   palavras(k) {
-    const estados = this.questao.passos;
-    return k === estados.length - 1 ? estados[k].frases[0] : estados[k].palavras;
+    const quadros = this.questao.quadros;
+    return k === quadros.length - 1 ? quadros[k].frases[0] : quadros[k].palavras;
   }
 
-  pergunta() { return `Where does [${this.questao.passos[this.questao.passo].movendo}] go next?`; }
+  pergunta() { return `Where does [${this.questao.quadros[this.questao.lance].movendo}] go next?`; }
 
   // posicao: where the learner says the entry goes next; where it is
   // means that it stays.
   responde(posicao) {
     if (!this.pendente()) return;
-    const p = this.pagina, q = this.questao, k = q.passo;
-    const ultimo = k === q.passos.length - 1;
-    const aqui = q.passos[k].movendo, movido = q.passos[k].array[aqui];
+    const p = this.pagina, q = this.questao, k = q.lance;
+    const ultimo = k === q.quadros.length - 1;
+    const aqui = q.quadros[k].movendo, movido = q.quadros[k].array[aqui];
     const { onde, palavras } = this.resposta(k);
     const certa = posicao === onde;
     (q.estado.respostas ||= []).push({ nome: movido.nome, prio: movido.prio, de: aqui, para: posicao, certa,
@@ -94,7 +94,7 @@ class Pratica {
       q.fim = true;
       this.retorno = ["Right: it stays. ", ...palavras];
     } else if (certa) {
-      q.passo = k + 1;
+      q.lance = k + 1;
       this.retorno = ["Right. ", ...this.palavras(k + 1)];
       p.anda(1);
     } else {
@@ -109,13 +109,13 @@ class Pratica {
   // hidden while its question waits.
   mostra() {
     const p = this.pagina, $ = p.$;
-    if (p.passos !== this.mudanca) {
-      this.mudanca = p.passos;
+    if (p.quadros !== this.mudanca) {
+      this.mudanca = p.quadros;
       this.comeca();
       if (this.pendente()) $("anuncio").textContent += " " + this.pergunta();
     }
     // Skip took the change past the move asked about: no more questions on it.
-    if (this.questao && this.questao.passos === p.passos && this.questao.passo !== p.passo) this.questao = null;
+    if (this.questao && this.questao.quadros === p.quadros && this.questao.lance !== p.lance) this.questao = null;
     const pendente = this.pendente();
     $("pergunta").hidden = !this.ativa();
     $("arvore").classList.toggle("pratica", pendente);
@@ -123,18 +123,18 @@ class Pratica {
     $("pergunta-texto").textContent = pendente ? this.pergunta()
       : "No question now: a change with moves is asked about move by move.";
     if (pendente) {
-      $("passo").disabled = $("toca").disabled = true;
-      $("onde").textContent = `move ${p.passo}`;
+      $("proximo").disabled = $("toca").disabled = true;
+      $("onde").textContent = `move ${p.lance}`;
       const arvoreTexto = $("arvore-texto").closest("details");
       arvoreTexto.hidden = true;
     } else {
       $("arvore-texto").closest("details").hidden = false;
     }
     const q = this.questao;
-    if (q && q.passos === p.passos && q.passo === p.passo) {
-      poe($("porque"), this.retorno || (pendente ? this.palavras(p.passo) : p.passos[p.passo].palavras));
+    if (q && q.quadros === p.quadros && q.lance === p.lance) {
+      poe($("porque"), this.retorno || (pendente ? this.palavras(p.lance) : p.quadros[p.lance].palavras));
     }
-    this.mostraOpcoes(pendente ? p.passos[p.passo].array : []);
+    this.mostraOpcoes(pendente ? p.quadros[p.lance].array : []);
     this.mostraRespostas();
   }
 
