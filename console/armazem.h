@@ -8,8 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,38 +26,6 @@ constexpr int diario_perdido = -3;
 // A rewrite's new file cannot be given the journal's group: renamed over
 // the journal, it would shut out the group that shares it.
 constexpr int diario_sem_grupo = -4;
-
-// What an operation's result says, for a message: the system's reason, or
-// one of the above.
-inline std::string motivo_do_diario(int erro) {
-    switch (erro) {
-        case diario_substituido:
-            return "it was removed or replaced";
-        case diario_sem_grupo:
-            return "a new file cannot be given its group";
-        default:
-            return std::strerror(erro);
-    }
-}
-
-// A rewrite's new file is named this, then six characters of its own: a
-// short name, whatever the journal's length, that still tells this
-// journal's new files from those of another journal in the same folder.
-// nome is the journal's own name, without its folder.
-inline std::string prefixo_do_substituto(std::string_view nome) {
-    // FNV-1a, 64 bits: spread enough that two names in one folder do not meet.
-    std::uint64_t marca = 14695981039346656037ull;
-    for (const char c : nome) {
-        marca ^= static_cast<unsigned char>(c);
-        marca *= 1099511628211ull;
-    }
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "fila_triagem.%016llx.",
-                  static_cast<unsigned long long>(marca));
-    return texto;
-}
-// The characters after the prefix.
-constexpr std::size_t proprios_do_substituto = 6;
 
 // Each operation returns 0, or the errno value (or one of those above)
 // that says why it failed; nothing is said through errno itself.
@@ -83,22 +49,15 @@ public:
     virtual int corta(std::uint64_t tamanho) = 0;
     // diario_substituido when the journal's name no longer names this file.
     virtual int confere_nome() = 0;
-    // Whether the open stream descritor is this same file.
-    virtual bool mesmo_arquivo(int descritor) = 0;
 
-    // The rewrite: a new, empty file beside the journal, with its owner
-    // where permitted, group and mode (diario_sem_grupo when the group
-    // cannot be given), to be written,
-    // synced and locked through novo, then put in the journal's place by
-    // substitui and kept there by sincroniza_pasta. Dropped unused, the new
-    // file is removed.
-    virtual int cria_substituto(std::unique_ptr<Armazem> &novo) = 0;
-    // Renames novo, made by cria_substituto of this one, over the journal;
-    // this one then goes on as novo, and the old file is closed. On a
-    // failure nothing changed, unless it is diario_perdido. Never replaces
-    // another file than this one: diario_substituido when the name names
-    // another, or none.
-    virtual int substitui(Armazem &novo) = 0;
+    // The rewrite: texto, written to a new file beside the journal with
+    // its owner where permitted, group and mode (diario_sem_grupo when the
+    // group cannot be given), synced and locked, then put under the
+    // journal's name, and kept there by sincroniza_pasta. From then on
+    // this storage is the new file. On a failure nothing changed, unless
+    // it is diario_perdido. Never replaces another file than the journal:
+    // diario_substituido when the name names another, or none.
+    virtual int substitui(std::string_view texto) = 0;
     // Syncs the folder that holds the journal's name.
     virtual int sincroniza_pasta() = 0;
 };
@@ -108,13 +67,5 @@ public:
 // survives a power cut. Null, with the reason in problema, when it cannot
 // be opened or is not a regular file.
 std::unique_ptr<Armazem> abre_armazem(const char *caminho, std::string &problema);
-
-// The descriptor under an open stream, or -1 when it has none (a stream in
-// memory).
-int descritor_de(std::FILE *arquivo);
-
-// Reads up to n bytes of the open stream descritor, as the console's input;
-// lidos is 0 at its end. 0, or the errno value.
-int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos);
 
 #endif

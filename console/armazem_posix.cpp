@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "armazem.h"
+#include "substituto.h"
 
 namespace {
 
@@ -47,22 +50,56 @@ constexpr int trocas_toleradas = 16;
 
 int abre_arquivo(const char *caminho, int &fd, std::string &problema);
 
+// Writes every byte of bytes at the end of fd, or fails.
+int escreve_tudo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t r = write(fd, bytes.data(), bytes.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(r));
+    }
+    return 0;
+}
+
+// A rewrite's new file until it takes the journal's name: dropped before,
+// it is closed and removed, since it holds nothing of the journal.
+class NovoArquivo {
+public:
+    NovoArquivo(int fd, std::string nome) : fd_(fd), nome_(std::move(nome)) {}
+    ~NovoArquivo() {
+        if (fd_ >= 0) close(fd_);
+        if (!nome_.empty()) unlink(nome_.c_str());
+    }
+    NovoArquivo(const NovoArquivo &) = delete;
+    NovoArquivo &operator=(const NovoArquivo &) = delete;
+
+    int fd() const { return fd_; }
+    const std::string &nome() const { return nome_; }
+    // It took the journal's name: its descriptor goes on as the journal's.
+    int toma_o_nome() {
+        nome_.clear();
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Another file is under its name, which is then not removed.
+    void deixa_o_nome() { nome_.clear(); }
+
+private:
+    int fd_;
+    std::string nome_;
+};
+
 class ArmazemEmArquivo final : public Armazem {
 public:
     ArmazemEmArquivo(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
-    ~ArmazemEmArquivo() override {
-        if (fd_ >= 0) close(fd_);
-        // A new file that never took the journal's name holds nothing of it.
-        if (!temporario_.empty()) unlink(temporario_.c_str());
-    }
+    ~ArmazemEmArquivo() override { close(fd_); }
     ArmazemEmArquivo(const ArmazemEmArquivo &) = delete;
     ArmazemEmArquivo &operator=(const ArmazemEmArquivo &) = delete;
 
     // flock, not fcntl: a record lock would go as soon as any descriptor of
     // the file is closed, and the system drops either kind when we die.
     int tranca() override {
-        // A new file is locked before it takes the name.
-        if (!temporario_.empty()) return flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
         for (int troca = 0;; troca++) {
             if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return errno;
             // Opened before another console's rewrite put its new file,
@@ -91,15 +128,7 @@ public:
         lido_ += lidos;
         return 0;
     }
-    int acrescenta(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const ssize_t r = write(fd_, bytes.data(), bytes.size());
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return errno;
-            bytes.remove_prefix(static_cast<std::size_t>(r));
-        }
-        return 0;
-    }
+    int acrescenta(std::string_view bytes) override { return escreve_tudo(fd_, bytes); }
     int sincroniza() override { return fsync(fd_) == 0 ? 0 : errno; }
     int corta(std::uint64_t tamanho) override {
         struct stat estado;
@@ -112,18 +141,11 @@ public:
         if (fstat(fd_, &aberto) != 0) return errno;
         if (stat(caminho_.c_str(), &nomeado) != 0)
             return errno == ENOENT ? diario_substituido : errno;
-        if (aberto.st_nlink == 0 || aberto.st_dev != nomeado.st_dev ||
-            aberto.st_ino != nomeado.st_ino)
-            return diario_substituido;
+        if (aberto.st_nlink == 0 || !mesmo(aberto, nomeado)) return diario_substituido;
         return 0;
     }
-    bool mesmo_arquivo(int descritor) override {
-        struct stat nosso, outro;
-        return fstat(fd_, &nosso) == 0 && fstat(descritor, &outro) == 0 &&
-               nosso.st_dev == outro.st_dev && nosso.st_ino == outro.st_ino;
-    }
 
-    int cria_substituto(std::unique_ptr<Armazem> &novo) override {
+    int substitui(std::string_view texto) override {
         // Beside the file itself, not a symbolic link to it, so that the
         // rename replaces the file and leaves the link as it was.
         char *real = realpath(caminho_.c_str(), nullptr);
@@ -135,12 +157,30 @@ public:
                             std::string(proprios_do_substituto, 'X');
         const int fd = mkstemp(molde.data());
         if (fd < 0) return errno;
-        auto arquivo = std::make_unique<ArmazemEmArquivo>(fd, caminho_);
-        arquivo->temporario_ = molde;
-        arquivo->destino_ = destino;
+        NovoArquivo novo(fd, molde);
         // Appended to, as the journal it becomes: a write after a cut back
         // goes at the new end, not past it.
         if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, O_APPEND) != 0) return errno;
+        if (const int erro = da_o_acesso(fd); erro != 0) return erro;
+        if (const int erro = escreve_tudo(fd, texto); erro != 0) return erro;
+        if (fsync(fd) != 0) return errno;
+        // A lock belongs to a file, not to its name: locked only after the
+        // rename, the new file could be taken by a second console in between.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno;
+        if (const int erro = poe_no_lugar(novo, destino); erro != 0) return erro;
+        close(fd_);
+        fd_ = novo.toma_o_nome();
+        destino_ = destino;
+        return 0;
+    }
+    int sincroniza_pasta() override {
+        return sincroniza_pasta_de(destino_.empty() ? caminho_ : destino_);
+    }
+
+private:
+    // Gives the new file fd the journal's owner where permitted, group and
+    // mode.
+    int da_o_acesso(int fd) {
         struct stat estado;
         if (fstat(fd_, &estado) != 0) return errno;
         // The owner only a privileged user may give; the group, any of its
@@ -149,50 +189,37 @@ public:
         if (fchown(fd, estado.st_uid, estado.st_gid) != 0 &&
             fchown(fd, static_cast<uid_t>(-1), estado.st_gid) != 0)
             return diario_sem_grupo;
-        if (fchmod(fd, estado.st_mode & 07777) != 0) return errno;
-        novo = std::move(arquivo);
-        return 0;
+        return fchmod(fd, estado.st_mode & 07777) == 0 ? 0 : errno;
     }
-    int substitui(Armazem &outro) override {
-        auto &novo = static_cast<ArmazemEmArquivo &>(outro);
+    // Puts the new file under destino, the journal's name, never over
+    // another file than the journal.
+    int poe_no_lugar(NovoArquivo &novo, const std::string &destino) {
         struct stat aberto, trocado;
         if (fstat(fd_, &aberto) != 0) return errno;
         // Exchanged, the journal's file is left under the new file's name,
         // where it can be told whether it was this one; if not, it goes
         // back. Checked first and then renamed over, another program could
         // put a file in its place in between.
-        const int erro = troca(novo.temporario_, novo.destino_);
+        const int erro = troca(novo.nome(), destino);
         if (erro == 0) {
-            if (lstat(novo.temporario_.c_str(), &trocado) != 0 || !mesmo(aberto, trocado)) {
+            if (lstat(novo.nome().c_str(), &trocado) != 0 || !mesmo(aberto, trocado)) {
                 // Put back as it was; the new file goes with the rename.
                 // Should that fail, the other file is under the new file's
                 // name, which is then not removed.
-                rename(novo.temporario_.c_str(), novo.destino_.c_str());
-                novo.temporario_.clear();
+                rename(novo.nome().c_str(), destino.c_str());
+                novo.deixa_o_nome();
                 return diario_substituido;
             }
             // The old journal: a crash before this leaves it as one of the
             // leftovers the next start removes.
-            unlink(novo.temporario_.c_str());
-        } else if (erro == ENOSYS || erro == EINVAL) {
-            if (lstat(novo.destino_.c_str(), &trocado) != 0 || !mesmo(aberto, trocado))
-                return diario_substituido;
-            if (rename(novo.temporario_.c_str(), novo.destino_.c_str()) != 0) return errno;
-        } else {
-            return erro;
+            unlink(novo.nome().c_str());
+            return 0;
         }
-        novo.temporario_.clear();
-        close(fd_);
-        fd_ = novo.fd_;
-        novo.fd_ = -1;
-        destino_ = novo.destino_;
-        return 0;
+        if (erro != ENOSYS && erro != EINVAL) return erro;
+        if (lstat(destino.c_str(), &trocado) != 0 || !mesmo(aberto, trocado))
+            return diario_substituido;
+        return rename(novo.nome().c_str(), destino.c_str()) == 0 ? 0 : errno;
     }
-    int sincroniza_pasta() override {
-        return sincroniza_pasta_de(destino_.empty() ? caminho_ : destino_);
-    }
-
-private:
     // Exchanges the files named a and b: 0, or ENOSYS or EINVAL where the
     // system or the file system cannot.
     static int troca(const std::string &a, const std::string &b) {
@@ -214,18 +241,15 @@ private:
         DIR *pasta = opendir(pasta_de(destino).c_str());
         if (pasta == nullptr) return;
         while (const dirent *entrada = readdir(pasta)) {
-            const std::string_view nome = entrada->d_name;
-            if (nome.size() == prefixo.size() + proprios_do_substituto &&
-                nome.compare(0, prefixo.size(), prefixo) == 0)
+            if (e_substituto(std::string_view(entrada->d_name), std::string_view(prefixo)))
                 unlinkat(dirfd(pasta), entrada->d_name, 0);
         }
         closedir(pasta);
     }
 
     int fd_;
-    std::string caminho_;     // the journal's name, as given
-    std::string temporario_;  // a new file's own name, until it takes the journal's
-    std::string destino_;     // the file the journal's name resolves to, once rewritten
+    std::string caminho_;  // the journal's name, as given
+    std::string destino_;  // the file the journal's name resolves to, once rewritten
     std::uint64_t lido_ = 0;
 };
 
@@ -292,15 +316,4 @@ std::unique_ptr<Armazem> abre_armazem(const char *caminho, std::string &problema
         return nullptr;
     }
     return std::make_unique<ArmazemEmArquivo>(fd, caminho);
-}
-
-int descritor_de(std::FILE *arquivo) { return fileno(arquivo); }
-
-int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos) {
-    ssize_t r;
-    while ((r = read(descritor, destino, n)) < 0 && errno == EINTR) {
-    }
-    if (r < 0) return errno;
-    lidos = static_cast<std::size_t>(r);
-    return 0;
 }

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "armazem.h"
+#include "substituto.h"
 
 namespace {
 
@@ -61,26 +63,55 @@ int descritor_para(HANDLE arquivo) {
     return fd;
 }
 
+// Writes every byte of bytes at the end of fd, or fails.
+int escreve_tudo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const int r = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+        if (r < 0) return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(r));
+    }
+    return 0;
+}
+
+// Locks the open file fd for this process alone: 0, or EWOULDBLOCK when
+// another has it.
+int tranca_so(int fd) {
+    OVERLAPPED inicio{};
+    if (!LockFileEx(identificador(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                    MAXDWORD, MAXDWORD, &inicio))
+        return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+    return 0;
+}
+
+// A rewrite's new file until it takes the journal's name: dropped before,
+// it is closed and removed, since it holds nothing of the journal.
+class NovoArquivo {
+public:
+    ~NovoArquivo() {
+        fecha();
+        if (!nome.empty()) DeleteFileW(nome.c_str());
+    }
+    void fecha() {
+        if (fd >= 0) _close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+    std::wstring nome;
+};
+
 class ArmazemEmArquivo final : public Armazem {
 public:
     ArmazemEmArquivo(int fd, std::string caminho) : fd_(fd), caminho_(std::move(caminho)) {}
     ~ArmazemEmArquivo() override {
         if (fd_ >= 0) _close(fd_);
-        // A new file that never took the journal's name holds nothing of it.
-        if (!temporario_.empty()) DeleteFileW(temporario_.c_str());
     }
     ArmazemEmArquivo(const ArmazemEmArquivo &) = delete;
     ArmazemEmArquivo &operator=(const ArmazemEmArquivo &) = delete;
 
     int tranca() override {
-        OVERLAPPED inicio{};
-        if (!LockFileEx(identificador(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                        MAXDWORD, MAXDWORD, &inicio))
-            return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
-        // A new file is locked before it takes the name; the journal, at
-        // the start.
-        if (temporario_.empty()) remove_sobras();
-        return 0;
+        const int erro = tranca_so(fd_);
+        if (erro == 0) remove_sobras();
+        return erro;
     }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
         if (_lseeki64(fd_, static_cast<__int64>(lido_), SEEK_SET) < 0) return errno;
@@ -90,14 +121,7 @@ public:
         lido_ += lidos;
         return 0;
     }
-    int acrescenta(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const int r = _write(fd_, bytes.data(), static_cast<unsigned>(bytes.size()));
-            if (r < 0) return errno;
-            bytes.remove_prefix(static_cast<std::size_t>(r));
-        }
-        return 0;
-    }
+    int acrescenta(std::string_view bytes) override { return escreve_tudo(fd_, bytes); }
     int sincroniza() override { return _commit(fd_) == 0 ? 0 : errno; }
     int corta(std::uint64_t tamanho) override {
         const __int64 atual = _filelengthi64(fd_);
@@ -125,75 +149,67 @@ public:
         if (erro != 0) return erro;
         return igual(aberto, outro) ? 0 : diario_substituido;
     }
-    bool mesmo_arquivo(int descritor) override {
-        BY_HANDLE_FILE_INFORMATION nosso, outro;
-        return GetFileInformationByHandle(identificador(fd_), &nosso) &&
-               GetFileInformationByHandle(identificador(descritor), &outro) && igual(nosso, outro);
-    }
 
-    int cria_substituto(std::unique_ptr<Armazem> &novo) override {
+    // Windows renames a file over another only when nothing has either
+    // open, so both are closed first, and the journal opened and locked
+    // again after. In between a second console may take it: all it finds
+    // there is what was acknowledged, and this one, unable to lock the
+    // journal again, stops.
+    int substitui(std::string_view texto) override {
         // Beside the file itself, not a link to it, as on other systems.
         std::wstring pasta, nome;
         if (!onde_esta(fd_, pasta, nome)) return erro_do_sistema();
-        const std::wstring prefixo = pasta + prefixo_de(nome);
-        // A name of its own each time: a file of the user's is never taken.
+        NovoArquivo novo;
+        if (const int erro = cria(pasta + prefixo_de(nome), novo); erro != 0) return erro;
+        if (const int erro = escreve_tudo(novo.fd, texto); erro != 0) return erro;
+        if (_commit(novo.fd) != 0) return errno;
+        if (const int erro = tranca_so(novo.fd); erro != 0) return erro;
+        // Closed, the journal could be replaced by a program of the host
+        // under Wine, between this check and the rename.
+        if (const int erro = confere_nome(); erro != 0) return erro;
+        BY_HANDLE_FILE_INFORMATION antes;
+        if (!GetFileInformationByHandle(identificador(fd_), &antes)) return erro_do_sistema();
+        novo.fecha();
+        _close(fd_);
+        fd_ = -1;
+        // Written through: the rename is on disk when the call returns.
+        const std::wstring destino = pasta + nome;
+        if (MoveFileExW(novo.nome.c_str(), destino.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            novo.nome.clear();
+            return toma(destino, nullptr) ? 0 : diario_perdido;
+        }
+        const int erro = erro_do_sistema();
+        return toma(destino, &antes) ? erro : diario_perdido;
+    }
+    // MoveFileEx, written through, already kept the new name.
+    int sincroniza_pasta() override { return 0; }
+
+private:
+    // A new, empty file named prefixo and six characters of its own, so
+    // that a file of the user's is never taken.
+    static int cria(const std::wstring &prefixo, NovoArquivo &novo) {
         const wchar_t letras[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
         unsigned long long semente = GetTickCount64() * 2654435761u + GetCurrentProcessId();
         for (unsigned tentativa = 0; tentativa < 100; tentativa++, semente += 7919) {
-            std::wstring temporario = prefixo;
+            std::wstring nome = prefixo;
             for (unsigned long long resto = semente, i = 0; i < proprios_do_substituto; i++) {
-                temporario += letras[resto % 36];
+                nome += letras[resto % 36];
                 resto /= 36;
             }
-            const HANDLE arquivo = CreateFileW(temporario.c_str(), GENERIC_READ | GENERIC_WRITE,
+            const HANDLE arquivo = CreateFileW(nome.c_str(), GENERIC_READ | GENERIC_WRITE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (arquivo == INVALID_HANDLE_VALUE) {
                 if (GetLastError() == ERROR_FILE_EXISTS) continue;
                 return erro_do_sistema();
             }
-            const int fd = descritor_para(arquivo);
-            if (fd < 0) {
-                DeleteFileW(temporario.c_str());
-                return EMFILE;
-            }
-            auto substituto = std::make_unique<ArmazemEmArquivo>(fd, caminho_);
-            substituto->temporario_ = temporario;
-            substituto->destino_ = pasta + nome;
-            novo = std::move(substituto);
-            return 0;
+            novo.nome = nome;
+            novo.fd = descritor_para(arquivo);
+            return novo.fd < 0 ? EMFILE : 0;
         }
         return EEXIST;
     }
-    // Windows renames a file over another only when nothing has either
-    // open, so both are closed first, and the journal opened and locked
-    // again after. In between a second console may take it: all it finds
-    // there is what was acknowledged, and this one, unable to lock the
-    // journal again, stops.
-    int substitui(Armazem &outro) override {
-        auto &novo = static_cast<ArmazemEmArquivo &>(outro);
-        // Closed, the journal could be replaced by a program of the host
-        // under Wine, between this check and the rename.
-        if (const int nome = confere_nome(); nome != 0) return nome;
-        BY_HANDLE_FILE_INFORMATION antes;
-        if (!GetFileInformationByHandle(identificador(fd_), &antes)) return erro_do_sistema();
-        _close(novo.fd_);
-        novo.fd_ = -1;
-        _close(fd_);
-        fd_ = -1;
-        // Written through: the rename is on disk when the call returns.
-        if (MoveFileExW(novo.temporario_.c_str(), novo.destino_.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            novo.temporario_.clear();
-            return toma(novo.destino_, nullptr) ? 0 : diario_perdido;
-        }
-        const int erro = erro_do_sistema();
-        return toma(novo.destino_, &antes) ? erro : diario_perdido;
-    }
-    // MoveFileEx, written through, already kept the new name.
-    int sincroniza_pasta() override { return 0; }
-
-private:
     // Opens the journal at caminho again and locks it: when esperado is
     // given, only if it is that same file.
     bool toma(const std::wstring &caminho, const BY_HANDLE_FILE_INFORMATION *esperado) {
@@ -204,7 +220,7 @@ private:
         fd_ = descritor_para(arquivo);
         BY_HANDLE_FILE_INFORMATION agora;
         return fd_ >= 0 && GetFileInformationByHandle(identificador(fd_), &agora) &&
-               (esperado == nullptr || igual(*esperado, agora)) && tranca() == 0;
+               (esperado == nullptr || igual(*esperado, agora)) && tranca_so(fd_) == 0;
     }
 
     // Only this journal's: another journal's new file may be in use.
@@ -216,10 +232,8 @@ private:
         const HANDLE busca = FindFirstFileW((pasta + prefixo + L"*").c_str(), &achado);
         if (busca == INVALID_HANDLE_VALUE) return;
         do {
-            const std::wstring sobra = achado.cFileName;
-            if (sobra.size() == prefixo.size() + proprios_do_substituto &&
-                sobra.compare(0, prefixo.size(), prefixo) == 0)
-                DeleteFileW((pasta + sobra).c_str());
+            if (e_substituto(std::wstring_view(achado.cFileName), std::wstring_view(prefixo)))
+                DeleteFileW((pasta + achado.cFileName).c_str());
         } while (FindNextFileW(busca, &achado));
         FindClose(busca);
     }
@@ -227,8 +241,6 @@ private:
     int fd_;
     std::string caminho_;  // the journal's name, as given
     std::uint64_t lido_ = 0;
-    std::wstring temporario_;  // a new file's own name, until it takes the journal's
-    std::wstring destino_;     // the journal's file, for a new file to take its name
 };
 
 }  // namespace
@@ -259,13 +271,4 @@ std::unique_ptr<Armazem> abre_armazem(const char *caminho, std::string &problema
         return nullptr;
     }
     return diario;
-}
-
-int descritor_de(std::FILE *arquivo) { return _fileno(arquivo); }
-
-int le_descritor(int descritor, char *destino, std::size_t n, std::size_t &lidos) {
-    const int r = _read(descritor, destino, static_cast<unsigned>(n > 1 << 30 ? 1 << 30 : n));
-    if (r < 0) return errno;
-    lidos = static_cast<std::size_t>(r);
-    return 0;
 }

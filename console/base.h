@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FilaPrioridadeHeap.h"
-#include "arranjo.h"
+#include "insercoes.h"
 
 // One retira, as the base records it.
 struct Chamada {

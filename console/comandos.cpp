@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base.h"
+#include "linha_da_fila.h"
 
 // The help is text fixed at compile time: the capacity is written into it there.
 #define EM_TEXTO(numero) EM_TEXTO_(numero)
@@ -38,11 +39,15 @@ Resultado escrito(bool ok) {
     return r;
 }
 
+// An entry as the queue's own listings write it, without its number.
 std::string entrada_de(int prioridade, const char *nome) {
-    return "Prio: " + std::to_string(prioridade) + " \tNome: " + nome + "\n";
+    // The longest: a sign and ten digits, and a name at its limit.
+    char linha[sizeof FILAPRIO_LINHA_DA_ENTRADA + 11 + TAMANHO_NOME_FILA];
+    std::snprintf(linha, sizeof linha, FILAPRIO_LINHA_DA_ENTRADA, prioridade, nome);
+    return linha;
 }
 
-// The name passed every check of interpreta.
+// The name was read as well formed.
 Resultado ausente(const Pedido &p) {
     return recusado("no patient named " + cita(p.nome) + " is waiting");
 }
@@ -137,34 +142,44 @@ Resultado sai(FilaPrio *, Pedido &, std::FILE *) {
 
 constexpr bool muda = true, fixa = false;
 constexpr bool listagem = true, guardada = false;
+constexpr Argumento prioridade = Argumento::prioridade, nome = Argumento::nome;
 
+// clang-format off
 constexpr Comando comandos[] = {
-    {"insere", Argumentos::prioridade_e_nome, muda, guardada, insere, "insere PRIORIDADE NOME",
-     "adds a patient"},
-    {"retira", Argumentos::nenhum, muda, guardada, retira, "retira",
-     "removes the front and prints it"},
-    {"consulta", Argumentos::nenhum, fixa, guardada, consulta, "consulta", "prints the front"},
-    {"busca", Argumentos::nome, fixa, guardada, busca, "busca NOME",
-     "prints the patient's priority"},
-    {"altera", Argumentos::prioridade_e_nome, muda, guardada, altera, "altera PRIORIDADE NOME",
-     "changes the patient's priority"},
-    {"remove", Argumentos::nome, muda, guardada, remove, "remove NOME", "takes the patient out"},
-    {"lista", Argumentos::nenhum, fixa, listagem, lista, "lista", "the calling order"},
-    {"heap", Argumentos::nenhum, fixa, listagem, heap, "heap", "the heap array"},
-    {"arvore", Argumentos::nenhum, fixa, listagem, arvore, "arvore", "the heap drawn as a tree"},
-    {"tamanho", Argumentos::nenhum, fixa, guardada, tamanho, "tamanho",
-     "how many are waiting, of " EM_TEXTO(CAPACIDADE_FILA)},
-    {"chamadas", Argumentos::nenhum, fixa, guardada, chamadas, "chamadas",
-     "the latest calls, with a base"},
-    {"ajuda", Argumentos::nenhum, fixa, guardada, ajuda, "ajuda", "this list"},
-    {"sai", Argumentos::nenhum, fixa, guardada, sai, "sai", "ends"},
+    {{"insere", {prioridade, nome}}, muda, guardada, insere, "insere_FilaPrio",
+     "adds a patient", ""},
+    {{"retira", {}}, muda, guardada, retira, "retira_FilaPrio",
+     "removes the front and prints it", "it, as `Prio: 5 \\tNome: Ana`"},
+    {{"consulta", {}}, fixa, guardada, consulta, "consultaPosicao_FilaPrio",
+     "prints the front", "it, the same way"},
+    {{"busca", {nome}}, fixa, guardada, busca, "consultaPaciente_FilaPrio",
+     "prints the patient's priority", "the patient, the same way"},
+    {{"altera", {prioridade, nome}}, muda, guardada, altera, "alteraPrioridade_FilaPrio",
+     "changes the patient's priority", ""},
+    {{"remove", {nome}}, muda, guardada, remove, "removePaciente_FilaPrio",
+     "takes the patient out", ""},
+    {{"lista", {}}, fixa, listagem, lista, "escreveEmOrdem_FilaPrio",
+     "the calling order", "as `escreveEmOrdem_FilaPrio` writes it"},
+    {{"heap", {}}, fixa, listagem, heap, "escreve_FilaPrio",
+     "the heap array", "as `imprime_FilaPrio` prints it"},
+    {{"arvore", {}}, fixa, listagem, arvore, "consultaPosicao_FilaPrio",
+     "the heap drawn as a tree", "as below (nothing when empty)"},
+    {{"tamanho", {}}, fixa, guardada, tamanho, "tamanho_FilaPrio",
+     "how many are waiting, of " EM_TEXTO(CAPACIDADE_FILA), "`3 of " EM_TEXTO(CAPACIDADE_FILA) "`"},
+    {{"chamadas", {}}, fixa, guardada, chamadas, "",
+     "the latest calls, with a base", "with a base, its latest ten calls, as `09:15:02 sala 2\\tPrio: 5 \\tNome: Ana`"},
+    {{"ajuda", {}}, fixa, guardada, ajuda, "",
+     "this list", "the commands, one line each"},
+    {{"sai", {}}, fixa, guardada, sai, "",
+     "ends", ""},
 };
+// clang-format on
 
 Resultado ajuda(FilaPrio *, Pedido &, std::FILE *) {
     std::string texto;
     for (const Comando &c : comandos) {
         char linha[80];
-        std::snprintf(linha, sizeof linha, "%-24s%s\n", c.uso, c.faz);
+        std::snprintf(linha, sizeof linha, "%-24s%s\n", uso(c).c_str(), c.faz);
         texto += linha;
     }
     return feito(texto);
@@ -187,27 +202,13 @@ bool desenha(const FilaPrio *fp, int k, const std::string &prefixo, const char *
 
 }  // namespace
 
+TabelaDeComandos tabela_de_comandos() { return {comandos, sizeof comandos / sizeof comandos[0]}; }
+
 const Comando *procura_comando(std::string_view palavra) {
     for (const Comando &c : comandos) {
         if (c.palavra == palavra) return &c;
     }
     return nullptr;
-}
-
-Resultado faz_linha(FilaPrio *fp, std::string_view linha, bool longa, Modo modo, Pedido &pedido,
-                    std::FILE *saida) {
-    std::string recusa = problema_da_linha(linha, longa);
-    if (recusa.empty()) recusa = interpreta(linha, pedido);
-    if (!recusa.empty()) return recusado(recusa);
-    const bool muda_a_fila = pedido.comando != nullptr && pedido.comando->muda;
-    if (modo == Modo::reproducao && !muda_a_fila) return recusado("not a change to the queue");
-    if (pedido.comando == nullptr) return feito();
-    return pedido.comando->executa(fp, pedido, saida);
-}
-
-bool e_listagem(std::string_view linha) {
-    const Comando *comando = procura_comando(primeira_palavra(linha));
-    return comando != nullptr && comando->listagem;
 }
 
 bool escreve_arvore(const FilaPrio *fp, std::FILE *saida) {

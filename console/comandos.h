@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The console's commands: a request carried out on the queue, and the
-// heap drawn as a tree.
+// The console's command table: each command's form, what it is, and the
+// function that carries it out on the queue; and the heap drawn as a tree.
+// A new command is a row and its function.
 #ifndef COMANDOS_H
 #define COMANDOS_H
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,12 +22,9 @@ struct Resultado {
     int erro_de_escrita = 0;  // the listing written as it was made failed, with this
 };
 
-enum class Argumentos { nenhum, nome, prioridade_e_nome };
-
-// One row of the command table: a new command is a row and its function.
-struct Comando {
-    std::string_view palavra;
-    Argumentos argumentos;
+// One row of the command table: its form (its word and the words it
+// takes, which the grammar reads) and the rest.
+struct Comando : Forma {
     // Whether it may change the queue: kept in the journal, and the only
     // kind a journal holds.
     bool muda;
@@ -33,24 +32,26 @@ struct Comando {
     // left in its result.
     bool listagem;
     Resultado (*executa)(FilaPrio *fp, Pedido &p, std::FILE *saida);
-    const char *uso;
+    // The queue's operation it is built on, as the header names it, or ""
+    // for one that does not touch the queue.
+    const char *operacao;
+    // What it does, as the help says it.
     const char *faz;
+    // What it prints, as the manual says it, or "" when nothing.
+    const char *mostra;
 };
+
+// The rows, in the order the help lists them.
+struct TabelaDeComandos {
+    const Comando *inicio;
+    std::size_t tamanho;
+    const Comando *begin() const { return inicio; }
+    const Comando *end() const { return inicio + tamanho; }
+};
+TabelaDeComandos tabela_de_comandos();
 
 // The command named palavra, or null.
 const Comando *procura_comando(std::string_view palavra);
-
-// How a line is taken: as a command at the console, or as a line of a
-// journal being replayed, where only a change is allowed.
-enum class Modo { console, reproducao };
-
-// The one step for every line, from a person, a script or a journal:
-// reads linha into pedido and carries it out on fp.
-Resultado faz_linha(FilaPrio *fp, std::string_view linha, bool longa, Modo modo, Pedido &pedido,
-                    std::FILE *saida);
-
-// Whether the command on linha is a listing, without carrying it out.
-bool e_listagem(std::string_view linha);
 
 // Draws the heap as a tree on its side, one line per entry, "[k] prio name";
 // the children of k are 2k+1 and 2k+2. Nothing for an empty queue or NULL.

@@ -3,14 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "arranjo.h"
-#include "comandos.h"
+#include "faz_linha.h"
 #include "gramatica.h"
+#include "insercoes.h"
 #include "linhas.h"
 
 namespace {
@@ -19,73 +16,20 @@ const char *plural(std::uint64_t n, const char *um, const char *varios) {
     return n == 1 ? um : varios;
 }
 
-// Reads texto's bytes as a storage would, from the start on.
-class DoTexto {
-public:
-    explicit DoTexto(std::string_view texto) : texto_(texto) {}
-    int operator()(char *destino, std::size_t n, std::size_t &lidos) {
-        lidos = texto_.copy(destino, n);
-        texto_.remove_prefix(lidos);
-        return 0;
+// What a storage's result says, for a message: the system's reason, or
+// what one of the storage's own codes means.
+std::string motivo_do_diario(int erro) {
+    switch (erro) {
+        case diario_substituido:
+            return "it was removed or replaced";
+        case diario_sem_grupo:
+            return "a new file cannot be given its group";
+        default:
+            return std::strerror(erro);
     }
-
-private:
-    std::string_view texto_;
-};
+}
 
 }  // namespace
-
-void Lote::muda(const std::string &mudanca, std::uint64_t numero) {
-    if (mudancas_.empty()) primeira_mudanca_ = numero;
-    ultima_mudanca_ = numero;
-    mudancas_ += mudanca;
-    linhas_mudadas_++;
-}
-
-void Lote::retem(std::string resultado, std::string recusa, std::uint64_t numero) {
-    linhas_++;
-    if (!resultado.empty() || !recusa.empty()) {
-        saida_ += resultado.size() + recusa.size();
-        retidas_.push_back({std::move(resultado), std::move(recusa), numero});
-    }
-}
-
-void Lote::guardado() {
-    mudancas_.clear();
-    linhas_mudadas_ = 0;
-}
-
-std::vector<Lote::Retida> Lote::tira_retidas() {
-    std::vector<Retida> retidas;
-    retidas.swap(retidas_);
-    linhas_ = saida_ = 0;
-    return retidas;
-}
-
-void Lote::descarta() {
-    guardado();
-    tira_retidas();
-}
-
-std::string diario_curto(const FilaPrio *fp) {
-    const std::vector<Paciente> arranjo = arranjo_de(fp);
-    std::string texto;
-    for (const Paciente &p : ordem_de_insercao(arranjo))
-        texto += "insere " + std::to_string(p.prioridade) + " " + p.nome + "\n";
-    std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> refeita(cria_FilaPrio(),
-                                                                  &libera_FilaPrio);
-    if (refeita == nullptr) return "";
-    // A line refused leaves its patient out of the array rebuilt.
-    EmBlocos fonte{DoTexto(texto)};
-    percorre_linhas(
-        fonte, [] { return true; },
-        [&](const Linha &linha) {
-            Pedido pedido;
-            faz_linha(refeita.get(), linha.texto, linha.longa, Modo::reproducao, pedido, nullptr);
-            return true;
-        });
-    return arranjo_de(refeita.get()) == arranjo ? texto : "";
-}
 
 bool Diario::tranca(std::FILE *erros) {
     const int tranca = armazem_->tranca();
@@ -103,8 +47,10 @@ bool Diario::tranca(std::FILE *erros) {
 }
 
 bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
-    if (!tranca(erros)) return false;
+    return tranca(erros) && reproduz(fp, erros) && reescreve_se_longo(fp, erros);
+}
 
+bool Diario::reproduz(FilaPrio *fp, std::FILE *erros) {
     // The same step as for any line, in the mode that allows only changes:
     // a journal holds nothing else.
     Armazem &armazem = *armazem_;
@@ -126,7 +72,7 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
                 if (erro == 0) erro = armazem.sincroniza();
                 if (erro != 0) {
                     std::fprintf(erros, "fila_triagem: cannot cut the journal %s: %s\n",
-                                 nome_.c_str(), std::strerror(erro));
+                                 nome_.c_str(), motivo_do_diario(erro).c_str());
                     aceito = false;
                     return false;
                 }
@@ -162,7 +108,7 @@ bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
         });
     if (lido == Lido::erro) {
         std::fprintf(erros, "fila_triagem: cannot read the journal %s: %s\n", nome_.c_str(),
-                     std::strerror(fonte.erro()));
+                     motivo_do_diario(fonte.erro()).c_str());
         return false;
     }
     if (!aceito) return false;
@@ -205,9 +151,18 @@ int Diario::acrescenta(const std::string &linhas, std::uint64_t n, const FilaPri
     return 0;
 }
 
-bool Diario::guarda(const Lote &lote, const FilaPrio *fp, std::FILE *erros) {
-    if (lote.mudancas().empty()) return true;
-    const int erro = acrescenta(lote.mudancas(), lote.linhas_mudadas(), fp);
+void Diario::muda(const Pedido &pedido, std::uint64_t numero) {
+    if (por_guardar_.empty()) primeira_ = numero;
+    ultima_ = numero;
+    por_guardar_ += canonica(pedido);
+    linhas_por_guardar_++;
+}
+
+bool Diario::guarda(const FilaPrio *fp, std::FILE *erros) {
+    if (por_guardar_.empty()) return true;
+    const int erro = acrescenta(por_guardar_, linhas_por_guardar_, fp);
+    por_guardar_.clear();
+    linhas_por_guardar_ = 0;
     if (erro == 0) {
         lotes_desde_a_reescrita_++;
         return true;
@@ -215,14 +170,13 @@ bool Diario::guarda(const Lote &lote, const FilaPrio *fp, std::FILE *erros) {
     // Nothing of the batch may be replayed: none of it is acknowledged.
     const int corte = armazem_->corta(tamanho_);
     if (corte == 0) armazem_->sincroniza();
-    std::string motivo =
-        erro == diario_substituido ? "it was removed or replaced" : std::strerror(erro);
+    std::string motivo = motivo_do_diario(erro);
     if (corte != 0)
         motivo +=
             ", and it could not be cut back: it may come back when the journal is "
             "replayed";
-    const auto primeira = static_cast<unsigned long long>(lote.primeira_mudanca());
-    const auto ultima = static_cast<unsigned long long>(lote.ultima_mudanca());
+    const auto primeira = static_cast<unsigned long long>(primeira_);
+    const auto ultima = static_cast<unsigned long long>(ultima_);
     if (primeira == ultima)
         std::fprintf(erros,
                      "fila_triagem: line %llu: cannot keep the change in the "
@@ -251,14 +205,7 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
     const auto esperam = static_cast<std::uint64_t>(tamanho_FilaPrio(fp));
     const std::string texto = diario_curto(fp);
     if (texto.empty()) return true;
-    std::unique_ptr<Armazem> novo;
-    int erro = armazem_->cria_substituto(novo);
-    if (erro == 0) erro = novo->acrescenta(texto);
-    if (erro == 0) erro = novo->sincroniza();
-    // A lock belongs to a file, not to its name: locked only after the
-    // rename, the new file could be taken by a second console in between.
-    if (erro == 0) erro = novo->tranca();
-    if (erro == 0) erro = armazem_->substitui(*novo);
+    const int erro = armazem_->substitui(texto);
     if (erro == diario_perdido) {
         // Whatever was acknowledged is in the journal, which is no longer ours.
         std::fprintf(erros,
@@ -294,16 +241,26 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
     // under the name, without any change kept after this one.
     if (const int erro_da_pasta = armazem_->sincroniza_pasta(); erro_da_pasta != 0) {
         std::fprintf(erros, "fila_triagem: cannot keep the journal %s rewritten: %s\n",
-                     nome_.c_str(), std::strerror(erro_da_pasta));
+                     nome_.c_str(), motivo_do_diario(erro_da_pasta).c_str());
         return false;
     }
     return true;
 }
 
-bool Diario::no_limite(const FilaPrio *fp, std::uint64_t pendentes) const {
+bool Diario::no_limite(const FilaPrio *fp) const {
     // Not while a rewrite that failed waits to be tried again, or every
     // line from here on would be a batch of its own.
-    const std::uint64_t linhas = linhas_ + pendentes;
+    const std::uint64_t linhas = linhas_ + linhas_por_guardar_;
     return linhas >= comprimento_de_reescrita(fp) + limite_do_diario &&
            linhas >= proxima_reescrita_;
+}
+
+bool Diario::segue(const FilaPrio *fp, std::FILE *erros, bool esperam) {
+    // A rewrite costs two syncs and a batch one: made after every other
+    // batch at most, it costs a script at most two syncs a block read. A
+    // rewrite is never due one change after the last, so lines read one at
+    // a time are not held back by this.
+    if (no_limite(fp) || (!esperam && lotes_desde_a_reescrita_ >= 2))
+        return reescreve_se_longo(fp, erros);
+    return true;
 }

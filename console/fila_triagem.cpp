@@ -3,6 +3,8 @@
 // console, reading its commands from FILE or from standard input, and
 // keeping its queue in JOURNAL, or sharing it with other desks in BASE,
 // when asked; fila_triagem --painel BASE: the calling screen.
+// fila_triagem --comandos: its command table, for the programs that list
+// or check its commands.
 
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +14,9 @@
 #include <string_view>
 
 #include "armazem.h"
-#include "arranjo.h"
 #include "base.h"
+#include "entrada.h"
+#include "insercoes.h"
 #include "painel.h"
 #include "triagem.h"
 
@@ -35,7 +38,7 @@
 
 namespace {
 
-const char uso[] =
+const char uso_do_programa[] =
     "usage: fila_triagem [-d JOURNAL | --diario JOURNAL] [FILE]\n"
     "       fila_triagem (-b BASE | --base BASE) [--mesa DESK] [--do-diario JOURNAL] [FILE]\n"
     "       fila_triagem --painel BASE\n"
@@ -50,15 +53,51 @@ const char uso[] =
     "--painel shows the BASE's latest calls and calling order, read only.\n"
     "Exit status: 0 when every line was carried out, 1 when any was refused or the\n"
     "output or the journal or the base could not be written, 2 for a bad command\n"
-    "line, unreadable input, or a journal or base in use, damaged or unreadable.\n";
+    "line, unreadable input, or a journal or base in use, damaged or unreadable.\n"
+    "--comandos prints the command table and exits: a header row, then a row a\n"
+    "command, in the order ajuda lists them, fields separated by tabs.\n";
 
 // Said after the usage by a build that has no base.
 const char sem_base[] =
     "This build has no BASE: SQLite was not found for its system; -b, --base and\n"
     "--painel are refused.\n";
 
+// The usage, and what a build without a base says after it.
+std::string uso_completo() { return std::string(uso_do_programa) + (ha_base() ? "" : sem_base); }
+
+// The command table as --comandos prints it: the header names the fields,
+// and a field holds no tab and no line end.
+std::string tabela() {
+    std::string texto = "palavra\tuso\targumentos\tmuda\tlistagem\toperacao\tfaz\tmostra\n";
+    for (const Comando &c : tabela_de_comandos()) {
+        std::string argumentos;
+        for (const Argumento argumento : c.argumentos) {
+            if (argumento == Argumento::nenhum) continue;
+            if (!argumentos.empty()) argumentos += " ";
+            argumentos += argumento == Argumento::prioridade ? "prioridade" : "nome";
+        }
+        texto += std::string(c.palavra) + "\t" + uso(c) + "\t" + argumentos + "\t" +
+                 (c.muda ? "1" : "0") + "\t" + (c.listagem ? "1" : "0") + "\t" + c.operacao + "\t" +
+                 c.faz + "\t" + c.mostra + "\n";
+    }
+    return texto;
+}
+
+// Writes texto on standard output for an option that prints and exits:
+// its exit status, with one line on stderr when it could not be written.
+int imprime_e_sai(const std::string &texto) {
+    // The reason is taken from the call that failed.
+    errno = 0;
+    int erro = 0;
+    if (std::fputs(texto.c_str(), stdout) == EOF || std::fflush(stdout) != 0) erro = errno;
+    if (erro == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "fila_triagem: cannot write the output: %s\n",
+                 std::strerror(erro != 0 ? erro : EIO));
+    return 1;
+}
+
 int uso_errado(const std::string &motivo) {
-    std::fprintf(stderr, "fila_triagem: %s\n%s%s", motivo.c_str(), uso, ha_base() ? "" : sem_base);
+    std::fprintf(stderr, "fila_triagem: %s\n%s", motivo.c_str(), uso_completo().c_str());
     return 2;
 }
 
@@ -121,18 +160,9 @@ int le_opcoes(int argc, char **argv, Pedida &pedida) {
     int estado = 2;
     for (int i = 1; i < argc; i++) {
         const std::string_view argumento = argv[i];
-        if (!so_arquivos && (argumento == "-h" || argumento == "--help")) {
-            // The reason is taken from the call that failed.
-            errno = 0;
-            int erro = 0;
-            if (std::fputs(uso, stdout) == EOF ||
-                (!ha_base() && std::fputs(sem_base, stdout) == EOF) || std::fflush(stdout) != 0)
-                erro = errno;
-            if (erro == 0 && !std::ferror(stdout)) return 0;
-            std::fprintf(stderr, "fila_triagem: cannot write the output: %s\n",
-                         std::strerror(erro != 0 ? erro : EIO));
-            return 1;
-        }
+        if (!so_arquivos && (argumento == "-h" || argumento == "--help"))
+            return imprime_e_sai(uso_completo());
+        if (!so_arquivos && argumento == "--comandos") return imprime_e_sai(tabela());
         if (!so_arquivos && argumento == "--") {
             so_arquivos = true;
         } else if (!so_arquivos && (argumento == "-d" || argumento == "--diario")) {
@@ -200,7 +230,7 @@ std::unique_ptr<Armazem> abre_o_diario(const char *diario, std::FILE *entrada) {
         const char *nome;
     } fluxos[] = {{entrada, "the input"}, {stdout, "standard output"}, {stderr, "standard error"}};
     for (const auto &fluxo : fluxos) {
-        if (armazem->mesmo_arquivo(fileno(fluxo.fluxo))) {
+        if (mesmo_arquivo(diario, fluxo.fluxo)) {
             std::fprintf(stderr, "fila_triagem: journal %s is the same file as %s: left as it is\n",
                          cita(diario).c_str(), fluxo.nome);
             return nullptr;

@@ -7,21 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "comandos.h"
 #include "linhas.h"
 
 namespace {
 
 bool branco(char c) { return c == ' ' || c == '\t'; }
-
-// One character of a text read as UTF-8, where it is well formed, and
-// otherwise as one byte of Latin-1, as an 8-bit terminal would take it.
-// A control is C0, DEL or C1 (U+0080 to U+009F), each of which can steer
-// a terminal of one kind or the other.
-struct Caractere {
-    std::size_t bytes;
-    bool controle;
-};
 
 // The length of the well-formed UTF-8 sequence at texto[i], or 0.
 std::size_t utf8_em(std::string_view texto, std::size_t i) {
@@ -52,15 +42,6 @@ std::size_t utf8_em(std::string_view texto, std::size_t i) {
         if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
     }
     return n;
-}
-
-Caractere caractere_em(std::string_view texto, std::size_t i) {
-    const auto byte = static_cast<unsigned char>(texto[i]);
-    if (const std::size_t n = utf8_em(texto, i); n > 0) {
-        const bool c1 = n == 2 && byte == 0xC2 && static_cast<unsigned char>(texto[i + 1]) <= 0x9F;
-        return {n, byte < 32 || byte == 127 || c1};
-    }
-    return {1, byte >= 0x80 && byte <= 0x9F};
 }
 
 std::string_view apara(std::string_view texto) {
@@ -111,6 +92,15 @@ std::string problema_do_nome(std::string_view nome) {
     return "";
 }
 
+Caractere caractere_em(std::string_view texto, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(texto[i]);
+    if (const std::size_t n = utf8_em(texto, i); n > 0) {
+        const bool c1 = n == 2 && byte == 0xC2 && static_cast<unsigned char>(texto[i + 1]) <= 0x9F;
+        return {n, byte < 32 || byte == 127 || c1};
+    }
+    return {1, byte >= 0x80 && byte <= 0x9F};
+}
+
 std::string_view primeira_palavra(std::string_view &texto) {
     std::size_t inicio = 0;
     while (inicio < texto.size() && branco(texto[inicio])) inicio++;
@@ -127,43 +117,52 @@ std::string problema_da_linha(std::string_view linha, bool longa) {
     return "";
 }
 
-std::string interpreta(std::string_view linha, Pedido &pedido) {
-    std::string_view resto = linha;
-    const std::string_view palavra = primeira_palavra(resto);
-    if (palavra.empty() || palavra[0] == '#') return "";
+std::string_view palavra_do_comando(std::string_view &texto) {
+    const std::string_view palavra = primeira_palavra(texto);
+    if (!palavra.empty() && palavra[0] == '#') return {};
+    return palavra;
+}
 
-    pedido.comando = procura_comando(palavra);
-    if (pedido.comando == nullptr) return "unknown command " + cita(palavra) + "; ajuda lists them";
-
-    const Argumentos argumentos = pedido.comando->argumentos;
-    if (argumentos == Argumentos::nenhum && !apara(resto).empty())
-        return cita(palavra) + " takes no words after it: " + cita(apara(resto));
-    if (argumentos == Argumentos::prioridade_e_nome) {
-        const std::string_view texto = primeira_palavra(resto);
-        if (texto.empty()) return "missing priority";
-        if (std::string recusa = le_prioridade(texto, pedido.prioridade); !recusa.empty())
-            return recusa;
+std::string le_argumentos(const Forma &forma, std::string_view resto, Pedido &pedido) {
+    for (const Argumento argumento : forma.argumentos) {
+        if (argumento == Argumento::prioridade) {
+            const std::string_view texto = primeira_palavra(resto);
+            if (texto.empty()) return "missing priority";
+            if (std::string recusa = le_prioridade(texto, pedido.prioridade); !recusa.empty())
+                return recusa;
+        } else if (argumento == Argumento::nome) {
+            const std::string_view texto = apara(resto);
+            if (std::string problema = problema_do_nome(texto); !problema.empty()) return problema;
+            std::memcpy(pedido.nome, texto.data(), texto.size());
+            pedido.nome[texto.size()] = '\0';
+            resto = {};
+        }
     }
-    if (argumentos != Argumentos::nenhum) {
-        const std::string_view texto = apara(resto);
-        if (std::string problema = problema_do_nome(texto); !problema.empty()) return problema;
-        std::memcpy(pedido.nome, texto.data(), texto.size());
-        pedido.nome[texto.size()] = '\0';
+    if (!apara(resto).empty()) {
+        const std::string depois = forma.argumentos[0] == Argumento::nenhum ? "" : " more";
+        return cita(forma.palavra) + " takes no" + depois +
+               " words after it: " + cita(apara(resto));
     }
+    pedido.forma = &forma;
     return "";
 }
 
 std::string canonica(const Pedido &p) {
-    const std::string palavra(p.comando->palavra);
-    switch (p.comando->argumentos) {
-        case Argumentos::nenhum:
-            return palavra + "\n";
-        case Argumentos::nome:
-            return palavra + " " + p.nome + "\n";
-        case Argumentos::prioridade_e_nome:
-            break;
+    std::string texto(p.forma->palavra);
+    for (const Argumento argumento : p.forma->argumentos) {
+        if (argumento == Argumento::prioridade) texto += " " + std::to_string(p.prioridade);
+        if (argumento == Argumento::nome) texto += std::string(" ") + p.nome;
     }
-    return palavra + " " + std::to_string(p.prioridade) + " " + p.nome + "\n";
+    return texto + "\n";
+}
+
+std::string uso(const Forma &forma) {
+    std::string texto(forma.palavra);
+    for (const Argumento argumento : forma.argumentos) {
+        if (argumento == Argumento::prioridade) texto += " PRIORIDADE";
+        if (argumento == Argumento::nome) texto += " NOME";
+    }
+    return texto;
 }
 
 std::string cita(std::string_view palavra) {

@@ -52,18 +52,22 @@ bool Mesa::registra(const Pedido &pedido, std::uint64_t numero, std::FILE *erros
     std::string linha = canonica(pedido);
     if (!linha.empty() && linha.back() == '\n') linha.pop_back();
     const Paciente chamado{pedido.prioridade, pedido.nome};
-    const bool chama = pedido.comando == procura_comando("retira");
+    const bool chama = pedido.forma == procura_comando("retira");
+    if (primeira_ == 0) primeira_ = numero;
+    ultima_ = numero;
     if (const std::string problema = base_->registra(linha, chama ? &chamado : nullptr);
         !problema.empty()) {
         base_->desfaz();
         diz_falha(erros, numero, numero, nome_, problema);
+        primeira_ = ultima_ = 0;
         return false;
     }
     return true;
 }
 
-bool Mesa::conclui(const FilaPrio *fp, std::uint64_t primeira, std::uint64_t ultima,
-                   std::FILE *erros) {
+bool Mesa::conclui(const FilaPrio *fp, std::FILE *erros) {
+    const std::uint64_t primeira = primeira_, ultima = ultima_;
+    primeira_ = ultima_ = 0;
     if (const std::string problema = base_->conclui(fp); !problema.empty()) {
         diz_falha(erros, primeira, ultima, nome_, problema);
         return false;

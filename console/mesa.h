@@ -30,16 +30,16 @@ public:
     // Records the change carried out by pedido, line numero; false, with
     // one line on erros and nothing of the batch kept, when it cannot be.
     bool registra(const Pedido &pedido, std::uint64_t numero, std::FILE *erros);
-    // Keeps the changes recorded since prepara took the base, lines
-    // primeira to ultima; false, with one line on erros and nothing of them
-    // kept, when it cannot.
-    bool conclui(const FilaPrio *fp, std::uint64_t primeira, std::uint64_t ultima,
-                 std::FILE *erros);
+    // Keeps the changes recorded since prepara took the base; false, with
+    // one line on erros naming their lines and nothing of them kept, when
+    // it cannot.
+    bool conclui(const FilaPrio *fp, std::FILE *erros);
     Base &base() const { return *base_; }
 
 private:
     Base *base_;
     std::string nome_;
+    std::uint64_t primeira_ = 0, ultima_ = 0;  // the lines of the changes recorded, if any
 };
 
 #endif

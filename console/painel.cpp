@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FilaPrioridadeHeap.h"
-#include "arranjo.h"
+#include "insercoes.h"
 
 namespace {
 

@@ -8,21 +8,23 @@
 #include <string_view>
 #include <vector>
 
+#include "entrada.h"
+
 Triagem::Triagem(std::FILE *saida, std::FILE *erros, std::uint64_t numero)
     : fila_(cria_FilaPrio(), &libera_FilaPrio), saida_(saida), erros_(erros), numero_(numero) {}
 
 bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_t folga) {
-    Diario diario(armazem, cita(nome), folga);
-    if (!diario.abre(fila_.get(), erros_)) return false;
-    diario_ = std::move(diario);
-    return reescreve_se_longo();
+    diario_.emplace(armazem, cita(nome), folga);
+    if (diario_->abre(fila_.get(), erros_)) return true;
+    diario_.reset();
+    return false;
 }
 
 bool Triagem::usa_base(Base &base, const std::string &nome) {
-    Mesa mesa(base, cita(nome));
-    if (!mesa.abre(fila_.get(), erros_)) return false;
-    mesa_ = std::move(mesa);
-    return true;
+    mesa_.emplace(base, cita(nome));
+    if (mesa_->abre(fila_.get(), erros_)) return true;
+    mesa_.reset();
+    return false;
 }
 
 bool Triagem::imprime(const Lote::Retida &retida) {
@@ -53,23 +55,15 @@ bool Triagem::confere_escrita(int erro) {
     return true;
 }
 
-bool Triagem::fecha_lote() {
-    // A rewrite costs two syncs and a batch one: made after every other
-    // batch at most, it costs a script at most two syncs a block read. A
-    // rewrite is never due one change after the last, so lines read one at
-    // a time are not held back by this.
-    return entrega_lote() && (!diario_ || !diario_->reescrita_cabe() || reescreve_se_longo());
-}
+bool Triagem::fecha_lote() { return entrega_lote(false); }
 
-bool Triagem::entrega_lote() {
-    if ((diario_ && !diario_->guarda(lote_, fila_.get(), erros_)) ||
-        (mesa_ &&
-         !mesa_->conclui(fila_.get(), lote_.primeira_mudanca(), lote_.ultima_mudanca(), erros_))) {
+bool Triagem::entrega_lote(bool esperam) {
+    if ((diario_ && !diario_->guarda(fila_.get(), erros_)) ||
+        (mesa_ && !mesa_->conclui(fila_.get(), erros_))) {
         falhou_ = true;
         lote_.descarta();
         return false;
     }
-    lote_.guardado();
     for (const Lote::Retida &retida : lote_.tira_retidas()) {
         if (!retida.recusa.empty()) falhou_ = true;
         if (!imprime(retida)) return false;
@@ -78,11 +72,8 @@ bool Triagem::entrega_lote() {
     // so that a failed write is seen at the batch that made it.
     errno = 0;
     if (std::fflush(saida_) != 0 && !confere_escrita(errno != 0 ? errno : EIO)) return false;
-    return !std::ferror(saida_) || confere_escrita(EIO);
-}
-
-bool Triagem::reescreve_se_longo() {
-    if (diario_ && !diario_->reescreve_se_longo(fila_.get(), erros_)) {
+    if (std::ferror(saida_) && !confere_escrita(EIO)) return false;
+    if (diario_ && !diario_->segue(fila_.get(), erros_, esperam)) {
         falhou_ = true;
         return false;
     }
@@ -91,8 +82,10 @@ bool Triagem::reescreve_se_longo() {
 
 bool Triagem::trata(std::string_view linha, bool longa, bool em_lote) {
     const std::uint64_t numero = numero_++;
+    // Lines wait only with a journal or a base, whose sync they share.
+    const bool esperam = em_lote && (diario_ || mesa_);
     // A listing is written as it is made: what is held goes before it.
-    if (lote_.linhas() > 0 && e_listagem(linha) && !entrega_lote()) return false;
+    if (lote_.linhas() > 0 && e_listagem(linha) && !entrega_lote(true)) return false;
     Pedido pedido;
     pedido.base = mesa_ ? &mesa_->base() : nullptr;
     Resultado resultado;
@@ -105,22 +98,20 @@ bool Triagem::trata(std::string_view linha, bool longa, bool em_lote) {
         falhou_ = true;
         return false;
     }
-    if (resultado.mudou && (diario_ || mesa_)) lote_.muda(canonica(pedido), numero);
+    if (resultado.mudou && diario_) diario_->muda(pedido, numero);
     if (resultado.mudou && mesa_ && !mesa_->registra(pedido, numero, erros_)) {
         falhou_ = true;
         lote_.descarta();
         return false;
     }
     lote_.retem(std::move(resultado.texto), std::move(resultado.recusa), numero);
-    // At its limit the journal is rewritten now, lines waiting or not, the
-    // batch kept first.
-    if (diario_ && diario_->no_limite(fila_.get(), lote_.linhas_mudadas())) {
-        if (!entrega_lote() || !reescreve_se_longo()) return false;
-    } else if (!em_lote || (!diario_ && !mesa_)) {
-        if (!fecha_lote()) return false;
-    } else if ((resultado.sai || lote_.bytes() >= maior_lote) && !entrega_lote()) {
+    // The batch ends where no line waits, at "sai", at what it may hold,
+    // or where the journal must be kept at once.
+    const std::size_t por_guardar = diario_ ? diario_->bytes_por_guardar() : 0;
+    if ((!esperam || resultado.sai || (diario_ && diario_->no_limite(fila_.get())) ||
+         lote_.bytes() + por_guardar >= maior_lote) &&
+        !entrega_lote(esperam))
         return false;
-    }
     return !resultado.sai;
 }
 

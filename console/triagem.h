@@ -16,8 +16,10 @@
 #include "armazem.h"
 #include "comandos.h"
 #include "diario.h"
+#include "faz_linha.h"
 #include "gramatica.h"
 #include "linhas.h"
+#include "lote.h"
 #include "mesa.h"
 
 // The console from one line to the next: its queue, the number of the next
@@ -61,7 +63,7 @@ public:
     // is long: for when no line is waiting. False when it could not be kept
     // or printed: the console must stop.
     bool fecha_lote();
-    // The lines carried out whose changes are held, not yet kept.
+    // The lines carried out whose output is held, their changes not yet kept.
     std::size_t em_espera() const { return lote_.linhas(); }
 
     // 0 when every line was carried out, 1 when any was refused or
@@ -72,12 +74,13 @@ public:
     std::FILE *erros() const { return erros_; }
 
 private:
-    bool entrega_lote();
+    // Keeps the changes held, prints the output held, and lets the journal
+    // rewrite itself at its pace, esperam when lines are waiting.
+    bool entrega_lote(bool esperam);
     bool imprime(const Lote::Retida &retida);
     // True when erro is 0; else says the output could not be written, and
     // the console has failed.
     bool confere_escrita(int erro);
-    bool reescreve_se_longo();
 
     std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila_;
     std::FILE *saida_, *erros_;

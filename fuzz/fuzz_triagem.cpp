@@ -18,12 +18,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "comandos.h"
 #include "corte.h"
 #include "entrada.h"
 #include "fluxo.h"
@@ -101,6 +103,105 @@ struct Esperado {
     std::vector<long> recusadas;
 };
 
+// What a line's words were read into, and where the model's command puts
+// what it does.
+struct Vez {
+    FilaModelo &fila;
+    std::string &saida;
+    const std::string &ajuda;
+    std::string nome;
+    int prio = 0;
+    bool fim = false;
+};
+
+// The model of each command, written apart from the console's table: the
+// words it takes, and what it does; false when the line is refused.
+enum class Leva { nada, nome, prioridade_e_nome };
+struct Modelado {
+    Leva leva;
+    bool (*faz)(Vez &v);
+};
+
+const std::map<std::string, Modelado> &modelos() {
+    static const std::map<std::string, Modelado> m = {
+        {"insere", {Leva::prioridade_e_nome, [](Vez &v) { return v.fila.insere(v.nome, v.prio); }}},
+        {"retira",
+         {Leva::nada,
+          [](Vez &v) {
+              const auto saiu = v.fila.retira();
+              if (saiu) v.saida += entrada(saiu->prio, saiu->nome);
+              return saiu.has_value();
+          }}},
+        {"consulta",
+         {Leva::nada,
+          [](Vez &v) {
+              if (v.fila.tamanho() == 0) return false;
+              v.saida += entrada(*v.fila.prioridade_frente(), *v.fila.frente());
+              return true;
+          }}},
+        {"busca",
+         {Leva::nome,
+          [](Vez &v) {
+              const auto p = v.fila.prioridade_de(v.nome);
+              if (p) v.saida += entrada(*p, v.nome);
+              return p.has_value();
+          }}},
+        {"altera", {Leva::prioridade_e_nome, [](Vez &v) { return v.fila.altera(v.nome, v.prio); }}},
+        {"remove", {Leva::nome, [](Vez &v) { return v.fila.remove_paciente(v.nome); }}},
+        {"lista",
+         {Leva::nada,
+          [](Vez &v) {
+              v.saida += v.fila.listagem_em_ordem();
+              return true;
+          }}},
+        {"heap",
+         {Leva::nada,
+          [](Vez &v) {
+              v.saida += v.fila.listagem();
+              return true;
+          }}},
+        {"arvore",
+         {Leva::nada,
+          [](Vez &v) {
+              arvore(v.fila, 0, "", "", "", v.saida);
+              return true;
+          }}},
+        {"tamanho",
+         {Leva::nada,
+          [](Vez &v) {
+              v.saida += std::to_string(v.fila.tamanho()) + " of 100\n";
+              return true;
+          }}},
+        {"ajuda",
+         {Leva::nada,
+          [](Vez &v) {
+              v.saida += v.ajuda;
+              return true;
+          }}},
+        {"sai",
+         {Leva::nada,
+          [](Vez &v) {
+              v.fim = true;
+              return true;
+          }}},
+    };
+    return m;
+}
+
+// The model knows every command of the console's table, and no other.
+bool modela_cada_comando() {
+    std::size_t comandos = 0;
+    for (const Comando &c : tabela_de_comandos()) {
+        comandos++;
+        if (modelos().count(std::string(c.palavra)) == 0) {
+            std::fprintf(stderr, "the model has no command '%.*s'\n",
+                         static_cast<int>(c.palavra.size()), c.palavra.data());
+            return false;
+        }
+    }
+    return comandos == modelos().size();
+}
+
 // The script read line by line by the model.
 Esperado modela(const std::string &roteiro, const std::string &ajuda) {
     static const std::regex pulada("[ \\t]*(#[\\s\\S]*)?");
@@ -120,61 +221,26 @@ Esperado modela(const std::string &roteiro, const std::string &ajuda) {
         std::smatch m;
         if (aceita && std::regex_match(texto, pulada)) continue;
         aceita = aceita && std::regex_match(texto, m, comando);
-        const std::string verbo = aceita ? m[1].str() : "";
+        const auto modelo = aceita ? modelos().find(m[1].str()) : modelos().end();
+        aceita = modelo != modelos().end();
         const std::string resto = aceita ? m[2].str() : "";
-        const bool sem_palavras = verbo == "retira" || verbo == "consulta" || verbo == "lista" ||
-                                  verbo == "heap" || verbo == "arvore" || verbo == "tamanho" ||
-                                  verbo == "ajuda" || verbo == "sai";
-        std::string nome = resto;
-        int prio = 0;
-        if (sem_palavras) {
-            aceita = aceita && resto.empty();
-        } else if (verbo == "busca" || verbo == "remove") {
-            aceita = aceita && nome_valido(nome);
-        } else if (verbo == "insere" || verbo == "altera") {
+        Vez vez{fila, e.saida, ajuda, resto};
+        const Leva leva = aceita ? modelo->second.leva : Leva::nada;
+        if (aceita && leva == Leva::nada) {
+            aceita = resto.empty();
+        } else if (aceita && leva == Leva::nome) {
+            aceita = nome_valido(vez.nome);
+        } else if (aceita) {
             std::smatch partes;
-            aceita = aceita && std::regex_match(resto, partes, prioridade_e_nome);
+            aceita = std::regex_match(resto, partes, prioridade_e_nome);
             const std::optional<int> p = aceita ? prioridade_valida(partes[1]) : std::nullopt;
-            nome = aceita ? partes[2].str() : "";
-            aceita = p && nome_valido(nome);
-            prio = p.value_or(0);
-        } else {
-            aceita = false;
+            vez.nome = aceita ? partes[2].str() : "";
+            aceita = p && nome_valido(vez.nome);
+            vez.prio = p.value_or(0);
         }
-
-        if (aceita) {
-            if (verbo == "insere") {
-                aceita = fila.insere(nome, prio);
-            } else if (verbo == "retira") {
-                const auto saiu = fila.retira();
-                aceita = saiu.has_value();
-                if (saiu) e.saida += entrada(saiu->prio, saiu->nome);
-            } else if (verbo == "consulta") {
-                aceita = fila.tamanho() > 0;
-                if (aceita) e.saida += entrada(*fila.prioridade_frente(), *fila.frente());
-            } else if (verbo == "busca") {
-                const auto p = fila.prioridade_de(nome);
-                aceita = p.has_value();
-                if (p) e.saida += entrada(*p, nome);
-            } else if (verbo == "altera") {
-                aceita = fila.altera(nome, prio);
-            } else if (verbo == "remove") {
-                aceita = fila.remove_paciente(nome);
-            } else if (verbo == "lista") {
-                e.saida += fila.listagem_em_ordem();
-            } else if (verbo == "heap") {
-                e.saida += fila.listagem();
-            } else if (verbo == "arvore") {
-                arvore(fila, 0, "", "", "", e.saida);
-            } else if (verbo == "tamanho") {
-                e.saida += std::to_string(fila.tamanho()) + " of 100\n";
-            } else if (verbo == "ajuda") {
-                e.saida += ajuda;
-            } else if (verbo == "sai") {
-                break;
-            }
-        }
+        if (aceita) aceita = modelo->second.faz(vez);
         if (!aceita) e.recusadas.push_back(numero);
+        if (vez.fim) break;
     }
     return e;
 }
@@ -203,10 +269,21 @@ Rodada roda(const std::string &roteiro) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {
     static const std::string ajuda = roda("ajuda\n").saida;
+    static const bool completo = modela_cada_comando();
+    CONFERE(completo);
     Entrada receita(dados, tamanho);
     std::string roteiro;
-    while (!receita.vazia())
-        roteiro += receita.byte() % 4 ? roteiro::linha(receita) : roteiro::mudanca(receita);
+    while (!receita.vazia()) switch (receita.byte() % 8) {
+            case 0:
+            case 1:
+                roteiro += roteiro::mudanca(receita);
+                break;
+            case 2:
+                roteiro += roteiro::linha_bem_formada(receita);
+                break;
+            default:
+                roteiro += roteiro::linha(receita);
+        }
     // Now and then the last line has no end.
     if (!roteiro.empty() && tamanho % 3 == 0 && roteiro.back() == '\n') roteiro.pop_back();
 

@@ -9,6 +9,8 @@ between its two markers, in the one document that shows it:
 - arvores (docs/demonstracao.md): the demonstration's three listings drawn
   as trees by the console's arvore, run on the demonstration's steps; the
   console's own listings there must be the demonstration's, line for line;
+- comandos (docs/console.md): the console's commands, from the table
+  that fila_triagem --comandos prints;
 - sessao (docs/console.md): the console session exemplos/sessao.txt and
   what it prints;
 - exemplo (docs/fila.md): the C program exemplos/sala_de_espera.c and what
@@ -91,6 +93,18 @@ def arvores(construcao):
     return "\n".join(partes)
 
 
+def comandos(construcao):
+    saida, estado = roda([os.path.join(construcao, "fila_triagem"), "--comandos"])
+    if estado != 0:
+        sys.exit(f"fila_triagem --comandos ended with status {estado}")
+    cabecalho, *linhas = [l.split("\t") for l in saida.splitlines()]
+    tabela = ["| Command | Does | Prints |", "|---|---|---|"]
+    for linha in linhas:
+        c = dict(zip(cabecalho, linha))
+        tabela.append(f"| `{c['uso']}` | {c['faz']} | {c['mostra'] or 'nothing'} |")
+    return "\n".join(tabela) + "\n"
+
+
 def sessao(construcao):
     caminho = os.path.join(RAIZ, "exemplos", "sessao.txt")
     with open(caminho, encoding="utf-8") as arquivo:
@@ -140,6 +154,7 @@ EXEMPLOS = [
     ("transcricao", transcricao, "README.md"),
     ("reinicio", reinicio, "README.md"),
     ("arvores", arvores, "docs/demonstracao.md"),
+    ("comandos", comandos, "docs/console.md"),
     ("sessao", sessao, "docs/console.md"),
     ("exemplo", exemplo, "docs/fila.md"),
 ]

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "linha_da_fila.h"
+
 // Heap rule, for every k in [1, qtd):
 //
 //     dados[(k - 1) / 2].prio >= dados[k].prio
@@ -194,7 +196,7 @@ static void entregaEntrada(const paciente &p, char *nome, int *prioridade) {
 }
 
 static bool escreveLinha(FILE *saida, int numero, const paciente &p) {
-    return std::fprintf(saida, "%d) Prio: %d \tNome: %s\n", numero, p.prio, p.nome) >= 0;
+    return std::fprintf(saida, "%d) " FILAPRIO_LINHA_DA_ENTRADA, numero, p.prio, p.nome) >= 0;
 }
 
 // Copies n bytes, largura <= n <= 2 * largura, as two moves of largura

@@ -35,7 +35,7 @@ public:
     explicit ArmazemNaMemoria(std::string conteudo = "") : atual_(conteudo), duravel_(conteudo) {}
 
     long corte = -1;     // the operation, from 0, where the power goes; never if negative
-    long operacoes = 0;  // how many were asked for, of this one and its substitutes
+    long operacoes = 0;  // how many were asked for
     int erro_ao_acrescentar = 0, erro_ao_sincronizar = 0;  // to fail with, half-written
     int erro_da_tranca = 0, erro_ao_cortar = 0, erro_do_nome = 0, erro_ao_substituir = 0;
     int erro_ao_renomear = 0, erro_da_pasta = 0;
@@ -71,24 +71,17 @@ public:
         return 0;
     }
     int confere_nome() override { return conta(), erro_do_nome; }
-    bool mesmo_arquivo(int) override { return false; }
-    int cria_substituto(std::unique_ptr<Armazem> &novo) override {
+    // The steps of a rewrite, each where the power may go: the new file
+    // made, written, synced and locked, and renamed. The name moves to the
+    // new file; until the folder is synced, a power cut may leave it on the
+    // old one.
+    int substitui(std::string_view texto) override {
         conta();
         if (erro_ao_substituir != 0) return erro_ao_substituir;
-        auto arquivo = std::make_unique<ArmazemNaMemoria>();
-        arquivo->dono_ = this;
-        novo = std::move(arquivo);
-        return 0;
-    }
-    // The name moves to the new file; until the folder is synced, a power
-    // cut may leave it on the old one.
-    int substitui(Armazem &outro) override {
-        conta();
+        for (int passo = 0; passo < 4; passo++) conta();
         if (erro_ao_renomear != 0) return erro_ao_renomear;
-        auto &novo = static_cast<ArmazemNaMemoria &>(outro);
         if (!antigo_) antigo_ = std::make_pair(atual_, duravel_);
-        atual_ = novo.atual_;
-        duravel_ = novo.duravel_;
+        atual_ = duravel_ = std::string(texto);
         substituicoes++;
         return 0;
     }
@@ -118,13 +111,11 @@ private:
         return atual.substr(0, duravel.size() + sorte() % (a_mais + 1));
     }
     void conta() {
-        ArmazemNaMemoria &raiz = dono_ != nullptr ? *dono_ : *this;
-        if (raiz.operacoes++ == raiz.corte) throw CorteDeEnergia{};
+        if (operacoes++ == corte) throw CorteDeEnergia{};
     }
 
     std::string atual_, duravel_;
     std::size_t lido_ = 0;
-    ArmazemNaMemoria *dono_ = nullptr;  // the journal, for a substitute
     std::optional<std::pair<std::string, std::string>> antigo_;
 };
 

@@ -3,19 +3,23 @@
 // well-formed lines, with random words, priorities at and around both
 // 32-bit limits, long and repeated names, control bytes (C0, DEL and C1),
 // quotes, NUL bytes, long lines and every kind of line end. Fonte gives
-// bytes with byte() and picks from an array with um_de().
+// bytes with byte() and picks from an array with um_de(). The commands are
+// the console's own table's (comandos.h), so that none is left out.
 #ifndef TESTES_ROTEIRO_H
 #define TESTES_ROTEIRO_H
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "comandos.h"
 
 namespace roteiro {
 
-inline const char *const comandos[] = {
-    "insere", "retira",  "consulta", "busca", "altera", "remove", "lista", "heap",
-    "arvore", "tamanho", "ajuda",    "sai",   "INSERE", "insira", "#",     "#insere"};
+// Words that are no command: another case, a near miss, comments.
+inline const char *const nao_comandos[] = {"INSERE", "insira", "#", "#insere"};
 inline const char *const brancos[] = {" ", "\t", "  ", " \t "};
 inline const char *const prioridades[] = {"0",
                                           "1",
@@ -74,7 +78,10 @@ std::string linha(Fonte &r) {
     const std::uint8_t tipo = r.byte() % 12;
     if (tipo < 7) {
         branco();
-        texto += r.um_de(comandos);
+        const TabelaDeComandos tabela = tabela_de_comandos();
+        const std::size_t escolha = r.byte() % (tabela.tamanho + std::size(nao_comandos));
+        texto += escolha < tabela.tamanho ? std::string(tabela.inicio[escolha].palavra)
+                                          : nao_comandos[escolha - tabela.tamanho];
         // The words a command may take, and now and then more or fewer.
         const int palavras = r.byte() % 4;
         if (palavras >= 1) texto += std::string(r.um_de(brancos)) + prioridade(r);
@@ -95,25 +102,47 @@ std::string linha(Fonte &r) {
     return texto + r.um_de(fins);
 }
 
-// A well-formed change, on few names and few priorities, so that names
-// repeat and priorities tie, with the limits now and then.
+// A line of any command of the table with the words its form asks for,
+// each drawn from the lists above, so that commands that take a name
+// alone meet names that are waiting.
+template <class Fonte>
+std::string linha_bem_formada(Fonte &r) {
+    const TabelaDeComandos tabela = tabela_de_comandos();
+    const Comando &comando = tabela.inicio[r.byte() % tabela.tamanho];
+    std::string texto(comando.palavra);
+    for (const Argumento argumento : comando.argumentos) {
+        if (argumento == Argumento::prioridade)
+            texto += std::string(r.um_de(brancos)) + prioridade(r);
+        if (argumento == Argumento::nome) texto += std::string(r.um_de(brancos)) + r.um_de(nomes);
+    }
+    return texto + r.um_de(fins);
+}
+
+// A well-formed change, of any command that changes the queue, on few
+// names and few priorities, so that names repeat and priorities tie, with
+// the limits now and then; insere is drawn three times as often, so that
+// the queue fills.
 template <class Fonte>
 std::string mudanca(Fonte &r) {
     static const char *const poucos_nomes[] = {"Ana", "Bia", "Caio", "Ana Maria"};
     static const char *const poucas_prioridades[] = {"0", "1",           "1",         "2",
                                                      "3", "-2147483648", "2147483647"};
-    switch (r.byte() % 6) {
-        case 0:
-            return "retira\n";
-        case 1:
-            return std::string("remove ") + r.um_de(poucos_nomes) + "\n";
-        case 2:
-            return std::string("altera ") + r.um_de(poucas_prioridades) + " " +
-                   r.um_de(poucos_nomes) + "\n";
-        default:
-            return std::string("insere ") + r.um_de(poucas_prioridades) + " " +
-                   r.um_de(poucos_nomes) + "\n";
+    static const std::vector<const Comando *> mudancas = [] {
+        std::vector<const Comando *> lista;
+        for (const Comando &c : tabela_de_comandos()) {
+            if (c.muda) lista.push_back(&c);
+        }
+        lista.insert(lista.end(), 2, procura_comando("insere"));
+        return lista;
+    }();
+    const Comando &comando = *mudancas[r.byte() % mudancas.size()];
+    std::string texto(comando.palavra);
+    for (const Argumento argumento : comando.argumentos) {
+        if (argumento == Argumento::prioridade)
+            texto += std::string(" ") + r.um_de(poucas_prioridades);
+        if (argumento == Argumento::nome) texto += std::string(" ") + r.um_de(poucos_nomes);
     }
+    return texto + "\n";
 }
 
 }  // namespace roteiro

@@ -76,7 +76,9 @@ def roda(*comando):
 def codigo(compilador, otimizacao, fonte, pasta):
     """The disassembly of fonte's object, without the line naming its file."""
     objeto = os.path.join(pasta, os.path.basename(fonte) + f"{otimizacao}.o")
-    roda(compilador, "-std=c++17", otimizacao, "-I", os.environ["CABECALHOS"], "-c", fonte, "-o", objeto)
+    # The copy is compiled elsewhere: the module's own private headers are beside the original.
+    roda(compilador, "-std=c++17", otimizacao, "-I", os.environ["CABECALHOS"],
+         "-iquote", os.path.dirname(os.environ["FONTE"]), "-c", fonte, "-o", objeto)
     desmontado = roda(os.environ.get("OBJDUMP") or "objdump", "-d", "-r", objeto)
     return [linha for linha in desmontado.splitlines() if objeto not in linha]
 

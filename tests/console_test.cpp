@@ -25,6 +25,16 @@
 
 namespace {
 
+// A line of comando with well-formed words: priority 1, name A.
+std::string bem_formada(const Comando &comando) {
+    std::string linha(comando.palavra);
+    for (const Argumento argumento : comando.argumentos) {
+        if (argumento == Argumento::prioridade) linha += " 1";
+        if (argumento == Argumento::nome) linha += " A";
+    }
+    return linha;
+}
+
 TEST(Console, ContaLinhasAlemDeTrintaEDoisBits) {
     const std::uint64_t inicios[] = {2147483647u, 4294967295u, 18446744073709551614u};
     for (const std::uint64_t inicio : inicios) {
@@ -38,6 +48,52 @@ TEST(Console, ContaLinhasAlemDeTrintaEDoisBits) {
                       ": unknown command 'xyz'; ajuda lists them\nfila_triagem: line " +
                       std::to_string(inicio + 2) + ": the queue is empty\n");
         EXPECT_EQ(saida.texto(), "0 of 100\n");
+    }
+}
+
+// A stream with no descriptor, as the page's reader is, that gives its
+// text and then its end, or a read that fails with erro.
+struct FluxoLido {
+    std::string texto;
+    int erro;
+    std::size_t posicao = 0;
+
+    static ssize_t le(void *eu, char *destino, std::size_t n) {
+        FluxoLido &f = *static_cast<FluxoLido *>(eu);
+        if (f.posicao == f.texto.size() && f.erro != 0) {
+            errno = f.erro;
+            return -1;
+        }
+        const std::size_t lidos = f.texto.copy(destino, n, f.posicao);
+        f.posicao += lidos;
+        return static_cast<ssize_t>(lidos);
+    }
+};
+
+// Read to its end, the lines run and the status theirs; a read that fails
+// stops the console with the read's own reason, status 2.
+TEST(Console, FluxoSemDescritor) {
+    struct Caso {
+        int erro;
+        std::string erros;
+        int estado;
+    };
+    const Caso casos[] = {
+        {0, "", 0},
+        {EBADMSG,
+         "fila_triagem: cannot read the script: " + std::string(std::strerror(EBADMSG)) + "\n", 2},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.erro);
+        FluxoLido lido{"insere 1 A\nconsulta\n", c.erro};
+        std::FILE *entrada = fopencookie(&lido, "r", {FluxoLido::le, nullptr, nullptr, nullptr});
+        ASSERT_NE(entrada, nullptr);
+        ASSERT_EQ(fileno(entrada), -1);
+        Fluxo saida, erros;
+        EXPECT_EQ(roda_triagem(entrada, saida.get(), erros.get(), false, "the script"), c.estado);
+        std::fclose(entrada);
+        EXPECT_EQ(saida.texto(), "Prio: 1 \tNome: A\n");
+        EXPECT_EQ(erros.texto(), c.erros);
     }
 }
 
@@ -491,7 +547,9 @@ TEST_F(Diario, UmaLinhaRetidaAntesDaListagem) {
 
 // Each listing is written as it is made: a line held before it prints first.
 TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
-    for (const char *listagem : {"lista", "heap", "arvore"}) {
+    for (const Comando &comando : tabela_de_comandos()) {
+        if (!comando.listagem) continue;
+        const std::string listagem = bem_formada(comando);
         SCOPED_TRACE(listagem);
         saida.novo();
         EXPECT_TRUE(triagem.trata("consulta", false, true));
@@ -500,18 +558,24 @@ TEST_F(Diario, CadaListagemDepoisDoQueEstaRetido) {
     }
 }
 
-// A journal holds changes alone: a line of any other command is refused.
-TEST(Reproducao, RecusaOQueNaoMuda) {
-    for (const char *linha :
-         {"consulta", "busca A", "lista", "heap", "arvore", "tamanho", "ajuda", "sai"}) {
+// A journal holds changes alone: after "insere 1 A", a well-formed line of
+// every command of the table is replayed when it changes the queue, and
+// refused when not, as a blank line and a comment are.
+TEST(Reproducao, SoOQueMuda) {
+    std::vector<std::pair<std::string, bool>> casos = {{"", false}, {"# nota", false}};
+    for (const Comando &comando : tabela_de_comandos())
+        casos.emplace_back(bem_formada(comando), comando.muda);
+    for (const auto &[linha, muda] : casos) {
         SCOPED_TRACE(linha);
-        ArmazemNaMemoria armazem("insere 1 A\n" + std::string(linha) + "\n");
+        ArmazemNaMemoria armazem("insere 1 A\n" + linha + "\n");
         Fluxo saida, erros;
         Triagem triagem(saida.get(), erros.get());
-        EXPECT_FALSE(triagem.usa_diario(armazem, "d"));
-        EXPECT_EQ(erros.texto(),
-                  "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or not "
-                  "a journal: left as it is\n");
+        EXPECT_EQ(triagem.usa_diario(armazem, "d"), muda);
+        if (!muda) {
+            EXPECT_EQ(erros.texto(),
+                      "fila_triagem: journal 'd': line 2: not a change to the queue; damaged, or "
+                      "not a journal: left as it is\n");
+        }
     }
 }
 
@@ -635,11 +699,7 @@ TEST_F(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
         auto terceiro = abre_armazem(caminho.c_str(), problema);
         ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
         ASSERT_EQ(terceiro->tranca(), 0);
-        std::unique_ptr<Armazem> novo;
-        ASSERT_EQ(terceiro->cria_substituto(novo), 0);
-        ASSERT_EQ(novo->acrescenta("insere 2 Bia\n"), 0);
-        ASSERT_EQ(novo->tranca(), 0);
-        ASSERT_EQ(terceiro->substitui(*novo), 0);
+        ASSERT_EQ(terceiro->substitui("insere 2 Bia\n"), 0);
         EXPECT_EQ(primeiro->tranca(), EWOULDBLOCK);
     }
     EXPECT_EQ(segundo->tranca(), 0);

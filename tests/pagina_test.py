@@ -2082,8 +2082,12 @@ def comparacao_na_linha(texto):
 TROCADO = {"<": ">", ">": "<", "<=": ">=", ">=": "<="}
 # Where each kind of report is made: (its code, the function whose body
 # makes it), read from the source.
+# A rise whose first pair its caller has already compared (called with
+# ja_sobe true) tells its first step with the caller's comparison.
 FEITOS = {(TIPO[nome], funcao_da_linha(n)) for n, linha in enumerate(LINHAS_DA_FONTE, 1)
-          for nome in re.findall(r"\bPASSO(?:_AQUI)?\(fp, passo_(\w+)", linha)}
+          for nome in re.findall(r"\bPASSO(?:_AQUI)?\(fp, passo_(\w+)", linha)} | {
+    (TIPO["sobe"], funcao_da_linha(n)) for n, linha in enumerate(LINHAS_DA_FONTE, 1)
+    if re.search(r"\bpromoverElemento\(.*, true\)", linha)}
 
 
 # The lit lines of the source as shown: [line, its text, the values beside
@@ -2191,7 +2195,10 @@ class FonteAoLado(Base):
     def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
         """The page knows, for every command of the console that changes
         the queue, the module's operation it calls."""
-        comandos = re.findall(r'\{"(\w+)", Argumentos::\w+, muda,', do_projeto("console", "comandos.cpp"))
+        # The console's table, as the console prints it: a header, then a row a command.
+        cabecalho, *linhas = [l.split("\t") for l in subprocess.run(
+            [TRIAGEM, "--comandos"], capture_output=True, check=True, text=True).stdout.splitlines()]
+        comandos = [c["palavra"] for c in (dict(zip(cabecalho, l)) for l in linhas) if c["muda"] == "1"]
         self.assertIn("insere", comandos)
         self.assertEqual(self.js("return OPERACAO_DO_COMANDO"), {c: operacao_do_comando(c) for c in comandos})
 

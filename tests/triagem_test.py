@@ -105,21 +105,21 @@ def insercoes_da_demonstracao():
     return "".join("insere " + l.split(" ", 1)[1] for l in linhas_da_transcricao()[:6])
 
 
-AJUDA = (
-    "insere PRIORIDADE NOME  adds a patient\n"
-    "retira                  removes the front and prints it\n"
-    "consulta                prints the front\n"
-    "busca NOME              prints the patient's priority\n"
-    "altera PRIORIDADE NOME  changes the patient's priority\n"
-    "remove NOME             takes the patient out\n"
-    "lista                   the calling order\n"
-    "heap                    the heap array\n"
-    "arvore                  the heap drawn as a tree\n"
-    "tamanho                 how many are waiting, of 100\n"
-    "chamadas                the latest calls, with a base\n"
-    "ajuda                   this list\n"
-    "sai                     ends\n"
-)
+def tabela_de_comandos():
+    """The console's command table, as fila_triagem --comandos prints it: a
+    dict a row, keyed by the header's names."""
+    feito = roda(["--comandos"])
+    if feito.returncode != 0 or feito.stderr:
+        sys.exit(f"triagem_test.py: fila_triagem --comandos failed: {feito.stderr!r}")
+    cabecalho, *linhas = [l.split("\t") for l in feito.stdout.decode().splitlines()]
+    if any(len(linha) != len(cabecalho) for linha in linhas):
+        sys.exit("triagem_test.py: a row of fila_triagem --comandos has the wrong fields")
+    return [dict(zip(cabecalho, linha)) for linha in linhas]
+
+
+COMANDOS = tabela_de_comandos() if TRIAGEM else []
+# What ajuda prints: each command's usage in a column of 24, and what it does.
+AJUDA = "".join(f"{c['uso']:<24}{c['faz']}\n" for c in COMANDOS)
 
 CEM = "".join(f"insere {i % 7} P{i}\n" for i in range(100))
 NINGUEM = "no patient named 'Zé' is waiting"
@@ -307,6 +307,66 @@ class Roteiros(unittest.TestCase):
 
 @unittest.skipIf(WINDOWS, "POSIX command line, files and streams")
 class Programa(unittest.TestCase):
+    def test_tabela_de_comandos(self):
+        """--comandos prints the table the help and the tests are made from:
+        a row a command, which is its word's and no other's."""
+        self.assertEqual(list(COMANDOS[0]), ["palavra", "uso", "argumentos", "muda", "listagem",
+                                             "operacao", "faz", "mostra"])
+        palavras = [c["palavra"] for c in COMANDOS]
+        self.assertEqual(len(set(palavras)), len(palavras))
+        linhas = {c["palavra"]: c for c in COMANDOS}
+        # What each command takes, whether it is a change (the only kind a
+        # journal holds) or a listing (written as it is made), and the
+        # queue's operation it is built on.
+        for palavra, argumentos, muda, listagem, operacao in (
+                ("insere", "prioridade nome", "1", "0", "insere_FilaPrio"),
+                ("retira", "", "1", "0", "retira_FilaPrio"),
+                ("consulta", "", "0", "0", "consultaPosicao_FilaPrio"),
+                ("busca", "nome", "0", "0", "consultaPaciente_FilaPrio"),
+                ("altera", "prioridade nome", "1", "0", "alteraPrioridade_FilaPrio"),
+                ("remove", "nome", "1", "0", "removePaciente_FilaPrio"),
+                ("lista", "", "0", "1", "escreveEmOrdem_FilaPrio"),
+                ("heap", "", "0", "1", "escreve_FilaPrio"),
+                ("arvore", "", "0", "1", "consultaPosicao_FilaPrio"),
+                ("tamanho", "", "0", "0", "tamanho_FilaPrio"),
+                ("ajuda", "", "0", "0", ""),
+                ("sai", "", "0", "0", "")):
+            c = linhas[palavra]
+            self.assertEqual((c["argumentos"], c["muda"], c["listagem"], c["operacao"]),
+                             (argumentos, muda, listagem, operacao), palavra)
+        for esperado in (
+                {"palavra": "insere", "uso": "insere PRIORIDADE NOME", "argumentos": "prioridade nome",
+                 "muda": "1", "listagem": "0", "operacao": "insere_FilaPrio", "faz": "adds a patient",
+                 "mostra": ""},
+                {"palavra": "busca", "uso": "busca NOME", "argumentos": "nome", "muda": "0",
+                 "listagem": "0", "operacao": "consultaPaciente_FilaPrio",
+                 "faz": "prints the patient's priority", "mostra": "the patient, the same way"},
+                {"palavra": "lista", "uso": "lista", "argumentos": "", "muda": "0", "listagem": "1",
+                 "operacao": "escreveEmOrdem_FilaPrio", "faz": "the calling order",
+                 "mostra": "as `escreveEmOrdem_FilaPrio` writes it"},
+                {"palavra": "sai", "uso": "sai", "argumentos": "", "muda": "0", "listagem": "0",
+                 "operacao": "", "faz": "ends", "mostra": ""}):
+            self.assertEqual(linhas[esperado["palavra"]], esperado)
+        # Each operation named is one of the queue's.
+        cabecalho = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "include",
+                                 "FilaPrioridadeHeap.h")
+        with open(cabecalho, encoding="utf-8") as arquivo:
+            operacoes = set(re.findall(r"\b(\w+_FilaPrio)\(", arquivo.read()))
+        for c in COMANDOS:
+            if c["operacao"]:
+                self.assertIn(c["operacao"], operacoes, c["palavra"])
+        with open("/dev/full", "wb") as cheio:
+            feito = roda(["--comandos"], stdout=cheio)
+        self.assertEqual((feito.returncode, feito.stderr.decode()),
+                         (1, f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n"))
+
+    def test_cada_comando_no_roteiro_de_todos(self):
+        """The script run under valgrind holds every command."""
+        with open(os.path.join(DADOS, "cada_comando.txt"), encoding="utf-8") as arquivo:
+            usadas = {linha.split()[0] for linha in arquivo if linha.strip()}
+        for c in COMANDOS:
+            self.assertIn(c["palavra"], usadas)
+
     def test_ajuda_na_saida(self):
         for opcao in ("-h", "--help"):
             feito = roda([opcao])
@@ -323,11 +383,12 @@ class Programa(unittest.TestCase):
 
     def test_traco_traco_termina_as_opcoes(self):
         with tempfile.TemporaryDirectory() as pasta:
-            with open(os.path.join(pasta, "-x"), "wb") as arquivo:
-                arquivo.write(b"insere 3 A\nconsulta\n")
-            feito = roda(["--", "-x"], cwd=pasta)
-            self.assertEqual((feito.stdout, feito.stderr, feito.returncode),
-                             (entrada(3, "A").encode(), b"", 0))
+            for nome in ("-x", "--help", "--comandos"):
+                with open(os.path.join(pasta, nome), "wb") as arquivo:
+                    arquivo.write(b"insere 3 A\nconsulta\n")
+                feito = roda(["--", nome], cwd=pasta)
+                self.assertEqual((feito.stdout, feito.stderr, feito.returncode),
+                                 (entrada(3, "A").encode(), b"", 0), nome)
 
     @unittest.skipUnless(SEM_MEMORIA, "no build of the console without memory")
     def test_fila_que_nao_se_cria(self):

@@ -19,6 +19,7 @@
 #include "demonstracao.h"
 #include "fluxo.h"
 #include "gramatica.h"
+#include "insercoes.h"
 #include "passos.h"
 #include "triagem.h"
 
@@ -71,9 +72,7 @@ public:
     int sincroniza() override { return 0; }
     int corta(std::uint64_t) override { return 0; }
     int confere_nome() override { return 0; }
-    bool mesmo_arquivo(int) override { return false; }
-    int cria_substituto(std::unique_ptr<Armazem> &) override { return EROFS; }
-    int substitui(Armazem &) override { return EROFS; }
+    int substitui(std::string_view) override { return EROFS; }
     int sincroniza_pasta() override { return 0; }
 
 private:
