@@ -341,16 +341,20 @@ TEST_F(Base_, MudancaQueABaseNaoGuarda) {
     } casos[] = {
         {"registro",
          {"insere 3 Ana", "retira", "insere 1 Falha"},
-         "fila_triagem: line 3: cannot keep the change in the base 'fila.base': no room in the "
+         "fila_triagem: line 5: cannot keep the change in the base 'fila.base': no room in the "
          "log\n"},
         {"arranjo",
          {"insere 3 Ana", "retira", "insere 1 Cai"},
-         "fila_triagem: lines 1 to 3: cannot keep the changes in the base 'fila.base': no room in "
+         "fila_triagem: lines 3 to 5: cannot keep the changes in the base 'fila.base': no room in "
          "the table\n"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         Mesa_ a(abre("a")), b(abre("b"));
+        // A batch kept first: the lines named are those of the batch refused.
+        ASSERT_TRUE(a.triagem.trata("insere 9 Antes", false, true));
+        ASSERT_TRUE(a.triagem.trata("retira"));
+        a.saida.novo();
         bool seguiu = true;
         for (const char *linha : caso.linhas)
             seguiu = seguiu && a.triagem.trata(linha, false, true);
@@ -365,7 +369,12 @@ TEST_F(Base_, MudancaQueABaseNaoGuarda) {
         ASSERT_TRUE(b.triagem.trata("insere 2 Bia"));
         ASSERT_TRUE(b.triagem.trata("chamadas"));
         ASSERT_TRUE(b.triagem.trata("lista"));
-        EXPECT_EQ(b.saida.texto(), "0) Prio: 2 \tNome: Bia\n");
+        // Of the batch refused, not its call of Ana: only the batch kept before.
+        const std::string visto = b.saida.texto();
+        EXPECT_EQ(visto.find("Ana"), std::string::npos) << visto;
+        EXPECT_NE(visto.find("\tPrio: 9 \tNome: Antes\n0) Prio: 2 \tNome: Bia\n"),
+                  std::string::npos)
+            << visto;
         ASSERT_TRUE(b.triagem.trata("remove Bia"));
     }
 }
@@ -393,6 +402,13 @@ TEST_F(Base_, ArranjoQueNenhumaMesaFez) {
         bool recarregou;
         EXPECT_EQ(b->atualiza(fila.get(), false, recarregou),
                   "it holds no queue of this console's");
+        // A console does not start on it.
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        EXPECT_FALSE(triagem.usa_base(*b, "fila.base"));
+        EXPECT_EQ(erros.texto(),
+                  "fila_triagem: cannot read the base 'fila.base': it holds no queue of this "
+                  "console's\n");
         b.reset();
         for (const char *resto : {"", "-wal", "-shm"}) unlink((caminho + resto).c_str());
     }
