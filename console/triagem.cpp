@@ -15,7 +15,10 @@ Triagem::Triagem(std::FILE *saida, std::FILE *erros, std::uint64_t numero)
 
 bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_t folga) {
     diario_.emplace(armazem, cita(nome), folga);
-    if (diario_->abre(fila_.get(), erros_)) return true;
+    const Abertura abertura = diario_->abre(fila_.get(), erros_);
+    if (abertura == Abertura::aberta) return true;
+    // Stopped by its rewrite, the console failed; refused, it never began.
+    falhou_ = abertura == Abertura::parada;
     diario_.reset();
     return false;
 }
@@ -161,7 +164,8 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
         std::fprintf(erros, "fila_triagem: cannot create the queue: %s\n", std::strerror(ENOMEM));
         return 1;
     }
-    if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario, folga)) return 2;
+    if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario, folga))
+        return triagem.estado() == 1 ? 1 : 2;
     if (interativo) saudacao(erros);
     return roda_linhas(entrada, triagem, interativo, origem);
 }

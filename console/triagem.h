@@ -40,7 +40,8 @@ public:
     // holds more than 4 lines per waiting patient plus folga, it is
     // rewritten shorter. False, with one line on erros, when it is in use,
     // damaged or not a journal (it is then left as it was), or cannot be
-    // read or mended.
+    // read or mended; false too, estado() then 1, when it was replayed but
+    // its rewrite at the start leaves the console unable to go on.
     bool usa_diario(Armazem &armazem, const std::string &nome,
                     std::uint64_t folga = folga_do_diario);
 
@@ -98,8 +99,9 @@ void saudacao(std::FILE *erros);
 // new console kept in diario when one is given. When interativo, a greeting
 // and a prompt before each line go to erros too. origem names entrada in
 // the message for a read error.
-// Returns the console's estado(), 1 when the queue cannot be created, 2 on
-// a read error or a journal refused.
+// Returns the console's estado(), 1 when the queue cannot be created or the
+// journal's rewrite at the start stops it, 2 on a read error or a journal
+// refused.
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
                  const char *origem, Armazem *diario = nullptr, const std::string &nome_diario = "",
                  std::uint64_t folga = folga_do_diario);

@@ -38,11 +38,14 @@ struct fila_prioridade {
 // reports after a COMPARA carry the line of its comparison, and the two
 // starts, which compare nothing, their own (PASSO_AQUI). In every other
 // build a report is nothing at all, COMPARA is its comparison alone, and
-// the code is as without them.
+// the code is as without them. There, too, each comparison is told as it
+// is evaluated (filaprio_comparacao, of the fp of the function it is in),
+// so that the page's test can see that a report tells of each, once.
 #ifdef FILAPRIO_PASSOS
 #include "passos.h"
 static int linha_comparada;
-#define COMPARA(comparacao) (linha_comparada = __LINE__, (comparacao))
+#define COMPARA(comparacao) \
+    (linha_comparada = __LINE__, filaprio_comparacao(fp, __LINE__), (comparacao))
 #define PASSO(...) filaprio_passo(__VA_ARGS__, linha_comparada)
 #define PASSO_AQUI(...) filaprio_passo(__VA_ARGS__, __LINE__)
 #else

@@ -568,8 +568,9 @@ for (const nome of ["مريض جديد جدا", "\u202eAna"]) {
         descricao: isolado(document.getElementById("arvore-descricao")),
         celula: isolado(document.getElementById("array")),
         no: [...document.querySelectorAll("#arvore g.no")].filter((g) => g.dataset.nome === nome)
-          .every((g) => [nome, [...nome].slice(0, 7).join("") + "…"]
-            .includes(g.querySelector("text.nome").textContent) && g.querySelector("text.nome").children.length === 0),
+          .every((g) => [nome, [...nome].slice(0, 11).join("") + "…"]
+            .includes(g.querySelector("text.nome").textContent) &&
+            [...g.querySelector("text.nome").children].every((l) => l.tagName === "tspan" && l.children.length === 0)),
         titulo: [...document.querySelectorAll("#arvore title")]
           .some((t) => t.textContent.endsWith("\u2068" + nome + "\u2069")),
       };
@@ -939,4 +940,155 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   }
   assert.ok(perguntadas > 5, `${perguntadas} changes asked about`);
   assert.equal(await pagina.texto("pratica-placar"), `${certas} right of ${dadas} answers`);
+});
+
+// A class's names of twelve characters and priorities of nine digits: 31
+// of them whole at 1920x1080, every name whole, no overview; the same after
+// a 32nd entry, which needs the overview, is taken out again.
+const NOMES_DE_12 = ["Ana Carolina", "Maria Helena", "João Gabriel", "Pedro Miguel", "Luiz Eduardo", "Rafael Souza",
+  "Bruna Santos", "Lucas Mendes", "Júlia Moraes", "Tiago Campos"];
+const arvoreInteira = () => {
+  const c = document.getElementById("caixa-arvore");
+  return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+    document.getElementById("visao").getBoundingClientRect().width,
+    [...document.querySelectorAll("#arvore g.no")].filter((g) =>
+      g.querySelector("text.nome").textContent !== g.dataset.nome).map((g) => g.dataset.nome)];
+};
+caso("31 names of 12 characters whole on a 1920x1080 projector", async (pagina) => {
+  await pagina.tela(1920, 1080);
+  await pagina.js((nomes) => {
+    for (let i = 0; i < 31; i++) fila.comando("insere " + (100000000 + (i * 7919) % 900000000) + " " + nomes[i % 10]);
+  }, NOMES_DE_12);
+  await pagina.quadro();
+  assert.deepEqual(await pagina.js(arvoreInteira), [0, 0, 0, []]);
+  await pagina.digita("insere 999999999 Zacarias Figueiredo");
+  await pagina.p.waitForFunction(() => document.getElementById("visao").getBoundingClientRect().width > 0);
+  await pagina.digita("retira");
+  await pagina.p.waitForFunction(() => document.getElementById("visao").getBoundingClientRect().width === 0);
+  await pagina.quadro();
+  assert.deepEqual(await pagina.js(arvoreInteira), [0, 0, 0, []]);
+});
+
+// A change with no move lights four lines in three functions: each is in
+// the source box's view, or named by the line above or under the box on
+// the side where it is, also with the box scrolled by hand to either end.
+const luzNaCaixa = () => {
+  const caixa = document.getElementById("fonte-codigo"), c = caixa.getBoundingClientRect();
+  const nota = (id) => {
+    const e = document.getElementById(id);
+    return e ? [e.textContent, e.scrollWidth <= e.clientWidth + 1] : ["", false];
+  };
+  return [[...caixa.querySelectorAll(".linha-fonte.acesa")].map((e) => {
+    const r = e.getBoundingClientRect();
+    return [Number(e.dataset.linha), r.top >= c.top - 1 && r.bottom <= c.bottom + 1];
+  }), nota("fonte-acima"), nota("fonte-abaixo")];
+};
+for (const [largura, altura] of [[1280, 600], [1920, 1080]]) {
+  caso(`each lit line of a change with no move in view, or said where it is: ${largura}x${altura}`, async (pagina) => {
+    await pagina.tela(largura, altura);
+    await pagina.js(() => {
+      for (const l of ["insere 9 Ana", "insere 5 Bo", "insere 5 Cy", "insere 1 Di", "insere 1 Ed"]) fila.comando(l);
+      document.getElementById("fonte").scrollIntoView();
+    });
+    await pagina.digita("altera 4 Bo");
+    for (const rolagem of [null, "0", "fim"]) {
+      if (rolagem) {
+        await pagina.js((r) => {
+          const caixa = document.getElementById("fonte-codigo");
+          caixa.scrollTop = r === "fim" ? caixa.scrollHeight : 0;
+        }, rolagem);
+      }
+      await pagina.quadro();
+      const [luzes, acima, abaixo] = await pagina.js(luzNaCaixa);
+      assert.equal(luzes.length, 4);
+      const numeros = (nota) => (nota[0].match(/\d+/g) || []).map(Number);
+      assert.deepEqual([...numeros(acima), ...numeros(abaixo)].sort((a, b) => a - b),
+        luzes.filter(([, vista]) => !vista).map(([n]) => n).sort((a, b) => a - b), `${rolagem}: ${acima} ${abaixo}`);
+      for (const [nota, lado] of [[acima, "above"], [abaixo, "below"]]) {
+        if (numeros(nota).length) assert.ok(nota[1] && nota[0].includes(lado), nota[0]);
+      }
+    }
+  });
+}
+
+// The code no smaller than the body's text, and on a phone at 200 % (a
+// window of half its size) no word of it split across two lines.
+caso("the code at the body's size, and split only between words on a phone at 200 %", async (pagina) => {
+  await pagina.enche(12);
+  await pagina.digita("retira");
+  const [corpo, codigo] = await pagina.js(() => [parseFloat(getComputedStyle(document.body).fontSize),
+    Math.min(...[...document.querySelectorAll("#fonte-codigo code, #fonte-codigo .numero")].map((e) =>
+      parseFloat(getComputedStyle(e).fontSize)))]);
+  assert.ok(codigo >= corpo, `${codigo} < ${corpo}`);
+  await pagina.tela(188, 406);
+  await pagina.js(() => { document.getElementById("fonte").open = true; });
+  await pagina.quadro();
+  const partidas = await pagina.js(() => {
+    const partidas = [];
+    for (const code of document.querySelectorAll("#fonte-codigo code")) {
+      const texto = code.firstChild;
+      if (!texto) continue;
+      for (const m of texto.data.matchAll(/\w+/g)) {
+        const r = document.createRange();
+        r.setStart(texto, m.index);
+        r.setEnd(texto, m.index + m[0].length);
+        const linhas = new Set([...r.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.top)));
+        if (linhas.size > 1) partidas.push(m[0]);
+      }
+    }
+    return partidas;
+  });
+  assert.deepEqual(partidas, []);
+  assert.equal(await pagina.js(() => document.documentElement.scrollWidth - document.documentElement.clientWidth), 0);
+});
+
+// The cost chart over random sessions: no mark more than three quarters
+// under another, each mark of several changes with its count beside it,
+// and no mark nor count over a bound's name.
+caso("the cost chart hides no mark, and no mark covers a bound's name", async (pagina) => {
+  for (const semente of [3, 4]) {
+    await pagina.js(() => fila.recomeca());
+    const sorte = sorteador(semente);
+    const linhas = Array.from({ length: 60 }, (_, i) => `insere ${Math.floor(sorte() * 10)} P${i}`)
+      .concat(mudancasAoAcaso(semente, 80));
+    await pagina.js((linhas) => { for (const l of linhas) fila.comando(l); }, linhas);
+    await pagina.quadro();
+    const d = await pagina.js(() => {
+      // Each shape's box in the chart's own units, which are CSS pixels,
+      // without its outline, which Firefox counts in a client box.
+      const svg = document.getElementById("grafico");
+      const caixa = (e) => {
+        const b = e.getBBox();
+        let [dx, dy] = [0, 0];
+        for (let x = e; x !== svg; x = x.parentNode) {
+          const t = x.transform && x.transform.baseVal.consolidate();
+          if (t) [dx, dy] = [dx + t.matrix.e, dy + t.matrix.f];
+        }
+        return [b.x + dx, b.y + dy, b.x + b.width + dx, b.y + b.height + dy];
+      };
+      return {
+        marcas: [...svg.querySelectorAll("g.ponto")].map((g) => [g.dataset.estados.split(" ").length,
+          caixa(g.firstElementChild)]),
+        quantas: [...svg.querySelectorAll("text.quantas")].map((t) => [t.textContent, ...caixa(t)]),
+        nomes: [...svg.querySelectorAll("text.nome-limite")].map(caixa),
+      };
+    });
+    const sobre = (a, b, folga = 0.5) => Math.min(a[2], b[2]) - Math.max(a[0], b[0]) > folga &&
+      Math.min(a[3], b[3]) - Math.max(a[1], b[1]) > folga;
+    const area = (a) => (a[2] - a[0]) * (a[3] - a[1]);
+    const coberta = (a, b) => Math.max(0, Math.min(a[2], b[2]) - Math.max(a[0], b[0])) *
+      Math.max(0, Math.min(a[3], b[3]) - Math.max(a[1], b[1])) > 0.75 * area(a);
+    assert.deepEqual(d.marcas.flatMap(([, a], i) => d.marcas.filter(([, b], j) => i !== j && coberta(a, b))
+      .map(() => i)), [], `seed ${semente}`);
+    assert.equal(d.quantas.length, d.marcas.filter(([k]) => k > 1).length);
+    for (const [k, m] of d.marcas) {
+      if (k > 1) {
+        assert.ok(d.quantas.some(([t, ...q]) => t === String(k) && Math.abs((q[1] + q[3]) / 2 - (m[1] + m[3]) / 2) < 16),
+          `seed ${semente}: a mark of ${k} with no count`);
+      }
+    }
+    assert.equal(d.nomes.length, 2);
+    assert.deepEqual([...d.marcas.map(([, m]) => m), ...d.quantas.map(([, ...q]) => q)]
+      .filter((m) => d.nomes.some((n) => sobre(m, n))), [], `seed ${semente}`);
+  }
 });

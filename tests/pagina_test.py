@@ -18,6 +18,7 @@ save the documentation's screenshots in, if set).
 import base64
 import hashlib
 import json
+import math
 import os
 import random
 import re
@@ -189,7 +190,7 @@ class Pagina(Base):
         self.assertIn("[0] 9 Teste\n", self.texto("arvore-texto"))
         celulas = self.js("return [...document.querySelectorAll('#array li')].map(l => l.textContent)")
         self.assertEqual(len(celulas), 100)
-        self.assertEqual(self.texto("titulo-array"), "The array: 100 entries")
+        self.assertEqual(self.texto("titulo-array"), "The array: 7 patients in its 100 places")
         self.assertEqual(celulas[:2] + celulas[7:8], ["0: 9 Teste", "1: 6 Welmur", "7"])
 
     def test_o_cenario_da_demonstracao(self):
@@ -1025,8 +1026,10 @@ class Legibilidade(Base):
                 tela_normal()
 
     def test_nome_longo_encurtado_com_o_nome_inteiro_a_mao(self):
-        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximil…"), ("Pacientes", "Pacient…"),
-                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ")]:
+        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximiliano…"), ("Pacientes", "Pacientes"),
+                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ"),
+                            ("Ana Carolina", "Ana Carolina"), ("Ana Carolinas", "Ana Carolin…"),
+                            ("Maximilianos", "Maximilianos"), ("Maximilianoss", "Maximiliano…")]:
             with self.subTest(nome):
                 self.setUp()
                 self.digita(f"insere 5 {nome}")
@@ -1264,10 +1267,12 @@ class Turma(Base):
         """Played, a script whose lines move nothing still runs a slice of
         lines at a time, and the page is drawn and takes clicks between."""
         self.relogio_falso()
-        self.cola("comando", "tamanho\n" * 250)
-        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 150 lines left.", [0]))
+        fatia = self.js("return LINHAS_POR_FATIA")
+        self.cola("comando", "tamanho\n" * (2 * fatia + fatia // 2))
+        self.assertEqual((self.texto("aviso"), self.pendentes()),
+                         (f"Running the script: {fatia + fatia // 2} lines left.", [0]))
         self.tique()
-        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 50 lines left.", [0]))
+        self.assertEqual((self.texto("aviso"), self.pendentes()), (f"Running the script: {fatia // 2} lines left.", [0]))
         self.tique()
         self.assertEqual((self.js("return document.body.dataset.roteiro"), self.pendentes()), ("", []))
 
@@ -1461,8 +1466,10 @@ class Turma(Base):
                       descricao: isolado(document.getElementById('arvore-descricao')),
                       celula: isolado(document.getElementById('array')),
                       no: [...document.querySelectorAll('#arvore g.no')].filter(g => g.dataset.nome === nome)
-                        .every(g => [nome, [...nome].slice(0, 7).join('') + '…'].includes(
-                          g.querySelector('text.nome').textContent) && g.querySelector('text.nome').children.length === 0),
+                        .every(g => [nome, [...nome].slice(0, 11).join('') + '…'].includes(
+                          g.querySelector('text.nome').textContent) &&
+                          [...g.querySelector('text.nome').children].every(l => l.tagName === 'tspan' &&
+                                                                                 l.children.length === 0)),
                       titulo: [...document.querySelectorAll('#arvore title')].some(t =>
                         t.textContent.endsWith('\\u2068' + nome + '\\u2069')),
                     };""", nome)
@@ -1836,10 +1843,10 @@ class Turma(Base):
         """Names cut to the same start are told apart: each keeps as much
         of its start as tells it from the others, or is shown whole."""
         casos = [
-            (["Gabriel Souza", "Gabriel Lima"], ["Gabriel S…", "Gabriel L…"]),
+            (["Gabriela Souza", "Gabriela Sousa"], ["Gabriela Souz…", "Gabriela Sous…"]),
             (["Gabrielle", "Gabriella"], ["Gabrielle", "Gabriella"]),
-            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximil…", "Maximil…"]),
-            (["Maximiliano Souza", "Rui"], ["Maximil…", "Rui"]),
+            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximiliano…", "Maximiliano…"]),
+            (["Maximiliano Souza", "Rui"], ["Maximiliano…", "Rui"]),
         ]
         for nomes, rotulos in casos:
             with self.subTest(nomes):
@@ -1872,7 +1879,7 @@ class Turma(Base):
         the first's rest still runs: the second script then runs at once,
         unanimated, and the command after it."""
         self.relogio_falso()
-        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 250)
+        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 1000)
         self.cola("comando", "insere 4 D\ninsere 5 E")
         self.digita("tamanho")
         esperas = []
@@ -2378,17 +2385,19 @@ class FonteAoLado(Base):
             antes = -1
             while True:
                 self.quadro()
-                f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
+                f, rolagem, maximo, desvio, ultima = self.js("""const caixa = document.getElementById('fonte-codigo'),
                       c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
                     return [acesas.filter(e => { const r = e.getBoundingClientRect();
                               return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
                             caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
-                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
+                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3,
+                            acesas[acesas.length - 1].getBoundingClientRect().bottom - c.bottom]""")
                 fora += f
                 # Where the box scrolled to them, the first lit line is a
-                # third of the way down it.
+                # third of the way down it, or higher with the last one at
+                # the box's foot.
                 if rolagem != antes and 0 < rolagem < maximo:
-                    rolagens.append(round(desvio))
+                    rolagens.append(round(desvio) if desvio > -2 or abs(ultima) > 2 else 0)
                 antes = rolagem
                 if not NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
                     break
@@ -2601,10 +2610,11 @@ LE_MUDANCA = """fila.comando(arguments[0]);
 CUSTO = re.compile(r"The (insertion|removal|alteration) that led here, at n = (\d+): (\d+) comparisons?"
                    r"(?: \(([^)]*)\))?, (\d+) moves?; (.*)$")
 
-GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].map(g => {
-        const m = g.transform.baseVal.consolidate().matrix;
-        return [Number(g.dataset.estado), Number(g.dataset.n), Number(g.dataset.comparacoes),
-                g.getAttribute('class').split(' ')[1], m.e, m.f, g.querySelector('.atual') !== null]; });
+GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].flatMap(g => {
+        const m = g.transform.baseVal.consolidate().matrix, anel = g.querySelector('.atual');
+        return g.dataset.estados.split(' ').map(Number).map(e => [e, Number(g.dataset.n),
+          Number(g.dataset.comparacoes), g.getAttribute('class').split(' ')[1], m.e, m.f,
+          anel !== null && Number(anel.dataset.estado) === e]); }).sort((a, b) => a[0] - b[0]);
     return {
       pontos,
       n: [...document.querySelectorAll('#grafico text[data-n]')].map(t =>
@@ -3027,7 +3037,7 @@ class Pratica(Base):
         self.assertEqual(self.texto("onde"), "move 3 of 3")
         self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
         self.quadro()
-        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 1)
+        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estados~=\"8\"]').length"), 1)
         self.assertTrue(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
         # Play after Skip goes through the move asked about: no question again.
         self.js(RELOGIO_FALSO)
@@ -3757,6 +3767,582 @@ class Cenario(Base):
         enderecos = [m["params"]["request"]["url"] for m in pedidos if m["method"] == "Network.requestWillBeSent"]
         self.assertTrue(enderecos)
         self.assertEqual([e for e in enderecos if not e.startswith(("file://" + PAGINA, "data:", "blob:"))], [])
+
+
+# The chart as drawn, in CSS pixels from its top left corner: its size,
+# the axes and gridlines, the labels of each axis and their titles, the
+# bounds' names, each mark (the states it stands for, its shape and its
+# box, its ring) and the count written beside a mark of several changes.
+DESENHO_DO_GRAFICO = """const svg = document.getElementById('grafico'), o = svg.getBoundingClientRect();
+    const caixa = (e) => { const r = e.getBoundingClientRect();
+                           return [r.left - o.left, r.top - o.top, r.right - o.left, r.bottom - o.top]; };
+    const linha = (l) => ['x1', 'y1', 'x2', 'y2'].map(a => Number(l.getAttribute(a)));
+    const textos = (s) => [...svg.querySelectorAll(s)].map(t => [t.textContent, ...caixa(t)]);
+    return {
+      tamanho: [o.width, o.height, document.getElementById('caixa-grafico').clientWidth],
+      corpo: parseFloat(getComputedStyle(document.body).fontSize),
+      eixos: [...svg.querySelectorAll('line.eixo')].map(linha),
+      grade: [...svg.querySelectorAll('line.marca')].map(l => [Number(l.dataset.c), ...linha(l)]),
+      rotulosN: [...svg.querySelectorAll('text[data-n]')].map(t => [Number(t.dataset.n), ...caixa(t)]),
+      rotulosC: [...svg.querySelectorAll('text[data-c]')].map(t => [Number(t.dataset.c), ...caixa(t)]),
+      titulos: textos('text.titulo'),
+      nomes: textos('text.nome-limite'),
+      quantas: textos('text.quantas'),
+      ultimaCamada: svg.lastElementChild.getAttribute('class'),
+      marcas: [...svg.querySelectorAll('g.ponto')].map(g => {
+        const m = g.transform.baseVal.consolidate().matrix, forma = g.firstElementChild,
+              anel = g.querySelector('.atual'), f = forma.transform.baseVal.consolidate();
+        return { estados: g.dataset.estados.split(' ').map(Number), tipo: g.getAttribute('class').split(' ')[1],
+                 n: Number(g.dataset.n), c: Number(g.dataset.comparacoes), x: m.e, y: m.f,
+                 forma: forma.tagName, r: Number(forma.getAttribute('r')),
+                 deslocada: f ? [f.matrix.e, f.matrix.f] : [0, 0],
+                 pontos: (forma.getAttribute('points') || '').split(' ').filter(Boolean).map(p => p.split(',').map(Number)),
+                 caixa: caixa(forma),
+                 anel: anel && [Number(anel.getAttribute('r')), Number(anel.getAttribute('cx') || 0),
+                                Number(anel.getAttribute('cy') || 0)] };
+      }),
+    }"""
+
+
+def sobrepoem(a, b, folga=0.5):
+    """Whether two boxes [left, top, right, bottom] overlap by more than folga."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > folga and min(a[3], b[3]) - max(a[1], b[1]) > folga
+
+
+def limite_do_grafico():
+    """The number of changes the chart holds, as the page's documentation
+    promises it."""
+    return int(re.search(r"the latest (\d+) \(a history of thousands", do_projeto("docs", "pagina.md")).group(1))
+
+
+class DesenhoDoCusto(Base):
+    """The cost chart checked against what it must show: its axes square
+    and from 0, its labels beside what they name, every mark inside the
+    plot and shaped as the legend names it, a ring round the state shown
+    and no larger than it needs; no mark hidden under another with its
+    count unseen, and no mark over a bound's name."""
+
+    def desenho(self):
+        self.quadro()
+        return self.js(DESENHO_DO_GRAFICO)
+
+    def confere_desenho(self, d, maior_n):
+        corpo = d["corpo"]
+        largura, altura, caixa = d["tamanho"]
+        self.assertAlmostEqual(largura, min(caixa, 48 * corpo), delta=1)
+        # The axes: across at c = 0 from n = 0 to the end, up at n = 0 from c = 0 to the top.
+        grade = {c: (x1, y1, x2, y2) for c, x1, y1, x2, y2 in d["grade"]}
+        n_em = {n: (esq + dir_) / 2 for n, esq, _, dir_, _ in d["rotulosN"]}
+        c_max = max(grade)
+        ns = sorted(n_em)
+        fim = ns[-1]
+        esperado_fim = min(100, max(4, 1 << (maior_n - 1).bit_length()))
+        self.assertEqual((ns[0], fim), (0, esperado_fim))
+        x0, y0, x_fim, y0_ = grade[0]
+        self.assertEqual(y0, y0_)
+        topo = grade[c_max][1]
+        [horizontal, vertical] = sorted(d["eixos"], key=lambda e: e[0] == e[2])
+        self.assertEqual(horizontal, [x0, y0, x_fim, y0])
+        self.assertEqual(vertical, [x0, y0, x0, topo])
+        self.assertLess(topo, y0)
+        self.assertTrue(0 <= x0 < x_fim <= largura and 0 < topo < y0 <= altura)
+        # Gridlines evenly spaced from 0 up, each level of a small chart its own.
+        cs = sorted(grade)
+        passo = cs[1] - cs[0]
+        self.assertEqual(cs, list(range(0, c_max + 1, passo)))
+        if c_max <= 8:
+            self.assertEqual(passo, 1)
+        for c in cs:
+            self.assertEqual(grade[c][0], x0)
+            self.assertEqual(grade[c][2], x_fim)
+            self.assertAlmostEqual(grade[c][1], y0 - c / c_max * (y0 - topo), places=3)
+        x = lambda n: x0 + n / fim * (x_fim - x0)
+        # Each count's label left of the upright axis, centred on its gridline.
+        self.assertEqual(sorted(c for c, *_ in d["rotulosC"]), cs)
+        for c, esq, cima, dir_, baixo in d["rotulosC"]:
+            with self.subTest(rotulo_c=c):
+                self.assertGreaterEqual(esq, 0)
+                self.assertLess(dir_, x0 - 2)
+                self.assertAlmostEqual((cima + baixo) / 2, grade[c][1], delta=0.25 * corpo)
+        # Each n's label under the axis, centred on its n.
+        for n, esq, cima, dir_, baixo in d["rotulosN"]:
+            with self.subTest(rotulo_n=n):
+                self.assertAlmostEqual((esq + dir_) / 2, x(n), delta=0.5)
+                self.assertGreater(cima, y0 + 2)
+                self.assertLessEqual(baixo, altura)
+        # The titles: the axis across centred under its labels, the count's
+        # above the plot, at the left.
+        titulos = {t: caixa_ for t, *caixa_ in d["titulos"]}
+        n_titulo, c_titulo = titulos["n, the entries after the change"], titulos["comparisons"]
+        self.assertAlmostEqual((n_titulo[0] + n_titulo[2]) / 2, (x0 + x_fim) / 2, delta=0.5)
+        self.assertGreater(n_titulo[1], max(b for *_, b in d["rotulosN"]) - 1)
+        self.assertLessEqual(n_titulo[3], altura + 0.5)
+        self.assertLessEqual(c_titulo[3], topo)
+        self.assertLess(c_titulo[0], x0)
+        # The bounds' names in the key above the plot, inside the chart.
+        self.assertEqual(sorted(t for t, *_ in d["nomes"]), ["2⌊log₂ n⌋", "⌊log₂ n⌋"])
+        for _, esq, cima, dir_, baixo in d["nomes"]:
+            self.assertTrue(0 <= esq and dir_ <= largura + 0.5 and 0 <= cima and baixo <= topo, d["nomes"])
+        # Every mark inside the plot, at its n and count, shaped as the legend
+        # names its kind; the ring round the state shown, centred on it.
+        [r] = {m["r"] for m in d["marcas"] if m["forma"] == "circle"} or {0.4 * corpo}
+        for m in d["marcas"]:
+            with self.subTest(marca=m["estados"]):
+                self.assertAlmostEqual(m["x"], x(m["n"]), places=3)
+                self.assertAlmostEqual(m["y"], y0 - m["c"] / c_max * (y0 - topo), places=3)
+                esq, cima, dir_, baixo = m["caixa"]
+                self.assertTrue(x0 - r - 1 <= esq and dir_ <= x_fim + 2 * r + 1 and topo - 2 * r <= cima and
+                                baixo <= y0 + 2 * r, m)
+                self.confere_forma(m, r)
+                if m["anel"]:
+                    raio, cx, cy = m["anel"]
+                    self.assertAlmostEqual(cx, m["deslocada"][0], places=3)
+                    self.assertAlmostEqual(cy, m["deslocada"][1], places=3)
+                    alcance = max(math.hypot(esq + dir_ - 2 * m["x"], baixo + cima - 2 * m["y"]) / 2,
+                                  (dir_ - esq) / 2, (baixo - cima) / 2)
+                    self.assertGreaterEqual(raio, alcance)
+                    self.assertLessEqual(raio, 2 * r + 1e-6)
+
+    def confere_forma(self, m, r):
+        """A circle of the chart's r; a triangle with its point up, level,
+        its sides alike; a diamond: a square on its corner. Each as large
+        as the circle, give or take a quarter, and centred on its place."""
+        if m["tipo"] == "insercao":
+            self.assertEqual((m["forma"], m["r"]), ("circle", r))
+            return
+        pontos = m["pontos"]
+        lados = [math.dist(a, b) for a, b in zip(pontos, pontos[1:] + pontos[:1])]
+        centro = [sum(p[i] for p in pontos) / len(pontos) for i in (0, 1)]
+        self.assertEqual(m["forma"], "polygon")
+        self.assertLess(math.hypot(*centro), 0.05 * r, m)
+        self.assertLess(max(lados) / min(lados), 1.02, m)
+        if m["tipo"] == "remocao":
+            self.assertEqual(len(pontos), 3, m)
+            ponta, a, b = pontos
+            self.assertAlmostEqual(ponta[0], 0, places=6)
+            self.assertAlmostEqual(a[1], b[1], places=6)
+            self.assertAlmostEqual(a[0], -b[0], places=6)
+            self.assertLess(ponta[1], a[1])
+            alcance = max(math.hypot(*p) for p in pontos)
+        else:
+            self.assertEqual(len(pontos), 4, m)
+            diagonais = [math.dist(pontos[0], pontos[2]), math.dist(pontos[1], pontos[3])]
+            self.assertAlmostEqual(diagonais[0], diagonais[1], places=6)
+            self.assertAlmostEqual(abs(pontos[0][0] - pontos[2][0]) + abs(pontos[1][1] - pontos[3][1]), 0, places=6)
+            alcance = diagonais[0] / 2
+        self.assertTrue(0.75 * r <= alcance <= 1.6 * r, (m, r))
+
+    def test_o_desenho_diz_o_que_a_legenda_diz(self):
+        """Small charts and full ones, on a wide screen and a phone at
+        200 %: checked against what they must show."""
+        casos = [
+            # (name, lines, the largest n, screen)
+            ("n up to 3", ["insere 1 A", "insere 2 B", "insere 3 C"], 3, None),
+            ("n up to 4, a power of two", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], 4, None),
+            ("n up to 8", [f"insere {i} P{i}" for i in range(8)] + ["retira", "altera 9 P1"], 8, None),
+            ("n up to 16, 8 comparisons up", [f"insere {i} P{i}" for i in range(16)] + ["retira"], 16, None),
+            ("n up to 64, every kind", [f"insere {i % 7} P{i}" for i in range(64)] +
+             ["retira", "altera 0 P3", "altera 9 P40", "remove P20"], 64, None),
+            ("n up to 100", [f"insere {(i * 37) % 11} P{i}" for i in range(100)] + ["retira", "altera 3 P50"],
+             100, None),
+            ("on a phone at 200 %", [f"insere {i % 5} P{i}" for i in range(20)] + ["retira", "altera 9 P3"], 20,
+             (375, 812, 2)),
+        ]
+        for nome, linhas, maior_n, tela_ in casos:
+            with self.subTest(nome):
+                self.setUp()
+                if tela_:
+                    tela(*tela_)
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                self.confere_desenho(self.desenho(), maior_n)
+                tela_normal()
+
+    def test_o_grafico_guarda_o_que_a_documentacao_promete(self):
+        limite = limite_do_grafico()
+        self.assertEqual(self.texto("custo-limite"), str(limite))
+        self.js("for (let i = 0; i < arguments[0]; i++) fila.comando(i % 2 ? 'retira' : 'insere ' + i % 9 + ' A');",
+                limite + 11)
+        estados = sorted(e for m in self.desenho()["marcas"] for e in m["estados"])
+        self.assertEqual(estados, list(range(12, limite + 12)))
+
+    def test_nenhuma_marca_escondida_nem_sobre_o_nome_de_uma_linha(self):
+        """Random sessions: no two marks in one place, each mark of several
+        changes says how many, over every mark; no mark and no count over
+        a bound's name."""
+        for semente in range(8):
+            with self.subTest(semente=semente):
+                self.setUp()
+                sorte = random.Random(semente)
+                linhas = [f"insere {sorte.randint(0, 9)} P{i}" for i in range(sorte.randint(20, 90))]
+                linhas += linhas_ao_acaso(semente, sorte.randint(30, 120))
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                d = self.desenho()
+                marcas = d["marcas"]
+                atual = int(self.texto("estado").split()[1])
+                por_estado = sorted(e for m in marcas for e in m["estados"])
+                self.assertEqual(len(por_estado), len(set(por_estado)))
+                self.assertEqual(por_estado[-1], atual)
+                self.assertEqual([bool(m["anel"]) for m in marcas], [atual in m["estados"] for m in marcas])
+                # No mark more than three quarters under another.
+                def coberta(a, b):
+                    largura_ = min(a[2], b[2]) - max(a[0], b[0])
+                    altura_ = min(a[3], b[3]) - max(a[1], b[1])
+                    return largura_ > 0 and altura_ > 0 and largura_ * altura_ > 0.75 * (a[2] - a[0]) * (a[3] - a[1])
+                juntas = [(a["estados"], b["estados"]) for a in marcas for b in marcas
+                          if a is not b and coberta(a["caixa"], b["caixa"])]
+                self.assertEqual(juntas, [])
+                centros = [((m["caixa"][0] + m["caixa"][2]) / 2, (m["caixa"][1] + m["caixa"][3]) / 2) for m in marcas]
+                # Each mark of several changes has its count beside it.
+                quantas = [q for q in d["quantas"]]
+                for m, centro in zip(marcas, centros):
+                    if len(m["estados"]) > 1:
+                        perto = [q for q in quantas if q[0] == str(len(m["estados"])) and
+                                 abs((q[1] + q[3]) / 2 - centro[0]) < 2 * d["corpo"] and
+                                 abs((q[2] + q[4]) / 2 - centro[1]) < d["corpo"]]
+                        self.assertTrue(perto, m)
+                self.assertEqual(len(quantas), sum(len(m["estados"]) > 1 for m in marcas))
+                # The counts are drawn over the marks, inside the chart.
+                if quantas:
+                    self.assertEqual(d["ultimaCamada"], "quantas")
+                for q in quantas:
+                    self.assertTrue(0 <= q[1] and q[3] <= d["tamanho"][0] + 0.5, q)
+                # No mark and no count over a bound's name, nor one name over the other.
+                nomes = [n[1:] for n in d["nomes"]]
+                self.assertEqual(len(nomes), 2)
+                self.assertFalse(sobrepoem(*nomes))
+                cobertos = [(m["estados"], n) for m in marcas for n in nomes if sobrepoem(m["caixa"], n)]
+                cobertos += [(q[0], n) for q in quantas for n in nomes if sobrepoem(q[1:], n)]
+                self.assertEqual(cobertos, [])
+
+
+# The source's box and what it shows of the lit lines: for each lit line,
+# its number, whether it is in the box's view, and the notes above and
+# below the box.
+LUZ_NA_CAIXA = """const caixa = document.getElementById('fonte-codigo'), c = caixa.getBoundingClientRect();
+    const dentro = (r) => r.top >= c.top - 1 && r.bottom <= c.bottom + 1;
+    const nota = (id) => { const e = document.getElementById(id);
+                           return e ? [e.textContent, e.checkVisibility() && e.scrollWidth <= e.clientWidth + 1] : ['', false]; };
+    return [[...caixa.querySelectorAll('.linha-fonte.acesa')].map(e =>
+              [Number(e.dataset.linha), dentro(e.getBoundingClientRect())]),
+            nota('fonte-acima'), nota('fonte-abaixo'), caixa.scrollTop]"""
+
+
+class FonteAVista(Base):
+    """The source's box keeps what is lit in view, or says where the rest
+    is; it is read from the back of a room and wraps only between words."""
+
+    # Ana over Bo, whose children are both 1: Bo altered to 4 stays where
+    # it is, after four comparisons in three functions.
+    SEM_MOVIMENTO = ["insere 9 Ana", "insere 5 Bo", "insere 5 Cy", "insere 1 Di", "insere 1 Ed"]
+
+    def confere_a_luz(self, dito):
+        """Every lit line in the box's view, or named by the note on the side
+        it lies, which is shown whole; no note names a line in view."""
+        luzes, acima, abaixo, _ = self.js(LUZ_NA_CAIXA)
+        self.assertNotEqual(luzes, [], dito)
+        numeros = lambda nota: [int(n) for n in re.findall(r"\d+", nota[0])]
+        linhas = [n for n, _ in luzes]
+        fora = [n for n, vista in luzes if not vista]
+        self.assertEqual(sorted(numeros(acima) + numeros(abaixo)), sorted(fora), (dito, luzes, acima, abaixo))
+        for nota, lado in [(acima, "above"), (abaixo, "below")]:
+            if numeros(nota):
+                self.assertTrue(nota[1], (dito, nota))
+                self.assertIn(lado, nota[0])
+                # Each named line is on that side of the view.
+                for n in numeros(nota):
+                    self.assertEqual(n in linhas, True)
+        return luzes
+
+    def test_cada_linha_acesa_a_vista_ou_dita(self):
+        """A change with no move lights four lines in three functions: each
+        is in the box's view, or the box says where it is, also once the
+        box is scrolled by hand to either end."""
+        for largura, altura in [(1280, 600), (1280, 960), (1920, 1080)]:
+            with self.subTest(tela=f"{largura}x{altura}"):
+                tela(largura, altura)
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", self.SEM_MOVIMENTO)
+                self.js("document.getElementById('fonte').scrollIntoView()")
+                self.digita("altera 4 Bo")
+                self.quadro()
+                luzes = self.confere_a_luz("as shown")
+                self.assertEqual(len(luzes), 4)
+                for fim_ in ("0", "caixa.scrollHeight"):
+                    self.js(f"const caixa = document.getElementById('fonte-codigo'); caixa.scrollTop = {fim_};")
+                    self.quadro()
+                    self.confere_a_luz(f"scrolled to {fim_}")
+                # Nothing lit, nothing said.
+                self.digita("lista")
+                self.quadro()
+                _, acima, abaixo, _ = self.js(LUZ_NA_CAIXA)
+                self.assertEqual((acima[0], abaixo[0]), ("", ""))
+                tela_normal()
+
+    def test_a_caixa_so_rola_para_mostrar_a_luz(self):
+        """A step whose lit lines are in view leaves the box where it is."""
+        tela(1280, 800)
+        self.setUp()
+        self.js("for (let i = 0; i < 31; i++) fila.comando('insere ' + i + ' P' + i)")
+        self.js("document.getElementById('fonte').scrollIntoView()")
+        self.digita("insere 99 Zu")
+        self.quadro()
+        luzes, _, _, _ = self.js(LUZ_NA_CAIXA)
+        self.assertTrue(luzes and all(v for _, v in luzes), luzes)
+        # The box moved by hand half way down, the lit lines still in view.
+        self.js("""const caixa = document.getElementById('fonte-codigo');
+            caixa.scrollTop = Math.floor((caixa.scrollHeight - caixa.clientHeight) / 2)""")
+        self.quadro()
+        antes = self.js(LUZ_NA_CAIXA)
+        self.assertGreater(antes[3], 10)
+        self.assertTrue(all(v for _, v in antes[0]), antes)
+        vistos = []
+        while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+            clica("proximo")
+            self.quadro()
+            vistos.append(self.js(LUZ_NA_CAIXA)[3])
+        self.assertGreater(len(vistos), 2)
+        self.assertEqual(vistos, [antes[3]] * len(vistos))
+        tela_normal()
+
+    def test_o_codigo_legivel_de_longe_e_partido_entre_palavras(self):
+        """The code no smaller than the body's text; on a phone at 200 %, no
+        word of it split across two lines."""
+        tela(1920, 1080)
+        self.setUp()
+        enche(12)
+        self.digita("retira")
+        tamanhos = self.js("""return [parseFloat(getComputedStyle(document.body).fontSize),
+            Math.min(...[...document.querySelectorAll('#fonte-codigo code, #fonte-codigo .numero')].map(e =>
+              parseFloat(getComputedStyle(e).fontSize)))]""")
+        self.assertGreaterEqual(tamanhos[1], tamanhos[0])
+        tela(375, 812, 2)
+        self.setUp()
+        enche(12)
+        self.digita("retira")
+        self.js("document.querySelector('#fonte summary').click()")
+        self.quadro()
+        partidas = self.js("""const partidas = [];
+            for (const code of document.querySelectorAll('#fonte-codigo code')) {
+              const texto = code.firstChild;
+              if (!texto) continue;
+              for (const m of texto.data.matchAll(/\\w+/g)) {
+                const r = document.createRange();
+                r.setStart(texto, m.index);
+                r.setEnd(texto, m.index + m[0].length);
+                const linhas = new Set([...r.getClientRects()].filter(q => q.width > 0).map(q => Math.round(q.top)));
+                if (linhas.size > 1) partidas.push(m[0]);
+              }
+            }
+            return partidas""")
+        self.assertEqual(partidas, [])
+        self.assertEqual(self.js("return document.documentElement.scrollWidth - document.documentElement.clientWidth"),
+                         0)
+        tela_normal()
+
+
+# A command run, and then each of its states stepped through: the lines
+# of the comparisons the module evaluated, the reports it made, the count
+# of comparisons shown, and the lines lit at each state.
+CADA_COMPARACAO = """const p = fila.pagina, feitos = [];
+    for (const linha of arguments[0]) {
+      const antes = p.atual;
+      p.comando(linha);
+      if (p.atual === antes) continue;
+      const comparadas = fila.comparacoes(), relatos = fila.relatos();
+      const acesas = [];
+      for (let e = 0; e < Math.max(1, p.quadros.length); e++) {
+        if (e > 0) document.getElementById('proximo').click();
+        acesas.push([...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].map(l => Number(l.dataset.linha)));
+      }
+      feitos.push([linha, comparadas, relatos, document.getElementById('custo-mudanca').textContent, acesas]);
+    }
+    return feitos"""
+
+
+class ContaOQueOCodigoFaz(Base):
+    """Every comparison the module evaluates is one the page counts and
+    lights, once: the page's build has the module tell each comparison
+    as it evaluates it, apart from its reports."""
+
+    def test_cada_comparacao_contada_e_acesa_uma_vez(self):
+        vistos = set()
+        for semente in (30, 31):
+            with self.subTest(semente=semente):
+                self.setUp()
+                linhas = [f"insere {i % 7} P{i % 9}" for i in range(12)] + linhas_ao_acaso(semente, 160)
+                for linha, comparadas, relatos, texto, acesas in self.js(CADA_COMPARACAO, linhas):
+                    m = CUSTO.match(texto)
+                    contada = int(m.group(3)) if m else 0
+                    self.assertEqual(contada, len(comparadas), (linha, comparadas, relatos, texto))
+                    # The comparisons' lines are the lines of the reports
+                    # that are not starts, one each; the lines lit over the
+                    # change's states, those and the starts'.
+                    comparacoes = sorted(r[5] for r in relatos if r[0] not in INICIOS)
+                    self.assertEqual(comparacoes, sorted(comparadas), (linha, relatos))
+                    if len(acesas) > 1 or any(acesas):
+                        self.assertEqual(sorted(set(n for a in acesas for n in a)),
+                                         sorted(set(r[5] for r in relatos)), (linha, relatos, acesas))
+                    for n in comparadas:
+                        vistos.add(funcao_da_linha(n))
+                        if funcao_da_linha(n) == "recolocaElemento" and TIPO["sobe"] in [r[0] for r in relatos]:
+                            vistos.add("an altered entry's rise")
+        self.assertLessEqual({"promoverElemento", "recolocaElemento", "desceUmNivel", "an altered entry's rise"},
+                             vistos)
+
+
+# A class's names of twelve characters and priorities of nine digits.
+NOMES_DE_12 = ["Ana Carolina", "Maria Helena", "João Gabriel", "Pedro Miguel", "Luiz Eduardo", "Rafael Souza",
+               "Bruna Santos", "Lucas Mendes", "Júlia Moraes", "Tiago Campos"]
+ARVORE_INTEIRA = """const c = document.getElementById('caixa-arvore');
+    return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+            document.getElementById('visao').getBoundingClientRect().width,
+            [...document.querySelectorAll('#arvore g.no')].filter(g =>
+              g.querySelector('text.nome').textContent !== g.dataset.nome).map(g => g.dataset.nome)]"""
+
+
+class TamanhosELimites(Base):
+    """A class's tree whole on a projector, and the array's heading
+    counting patients."""
+
+    def test_31_nomes_de_12_letras_inteiros_num_projetor(self):
+        """31 entries with names of 12 characters and priorities of nine
+        digits: whole at 1920x1080, every name whole, no overview; the
+        same after a 32nd entry, which needs the overview, is taken out
+        again; on a smaller screen, the overview."""
+        tela(1920, 1080)
+        self.setUp()
+        self.js("""for (let i = 0; i < 31; i++)
+            fila.comando('insere ' + (100000000 + (i * 7919) % 900000000) + ' ' + arguments[0][i % 10]);""", NOMES_DE_12)
+        self.quadro()
+        self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        self.digita("insere 999999999 Zacarias Figueiredo")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        self.digita("retira")
+        self.quadro()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width === 0"))
+        self.quadro()
+        self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        # Every label at the body's size, none over another, a name's second
+        # line under its first, each edge from under its parent's name.
+        m = self.js(Legibilidade.MEDE)
+        self.assertEqual((m["pequenos"], m["sobrepostos"]), ([], []))
+        self.assertEqual(self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
+            const linhas = [...document.querySelectorAll('#arvore text.nome')].filter(t => {
+              const [a, b] = [...t.children].map(l => l.getBoundingClientRect());
+              return !b || b.top < a.bottom - 1; }).map(t => t.textContent);
+            const arestas = [...document.querySelectorAll('#arvore line.aresta')].filter(l =>
+              l.getBoundingClientRect().top < no(l.dataset.pai).querySelector('text.nome').getBoundingClientRect().bottom - 1)
+              .map(l => l.dataset.filho);
+            return [linhas, arestas]"""), [[], []])
+        # A window where the whole tree is a little wider than its box: the
+        # overview comes, and the tree scrolls.
+        largura_da_arvore, caixa = self.js("""return [document.getElementById('arvore').getBoundingClientRect().width,
+            document.getElementById('caixa-arvore').clientWidth]""")
+        tela(int(largura_da_arvore - 100 + 1920 - caixa), 1080)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        tela(1024, 768)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        tela_normal()
+
+    def test_um_nome_de_duas_palavras_em_duas_linhas(self):
+        """A label of two words or more on two lines, split at the space
+        nearest its middle, the first on a tie; one of one word on one."""
+        for nome, linhas in [("Ana Carolina", ["Ana ", "Carolina"]), ("Zé", ["Zé"]),
+                             ("Ana Maria Souza", ["Ana ", "Maria S…"]), ("Maximilianos", ["Maximilianos"]),
+                             ("مريض جديد جدا", ["مريض ", "جديد ج…"])]:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("fila.comando(arguments[0])", f"insere 5 {nome}")
+                self.assertEqual(self.js("return [...document.querySelectorAll('#arvore text.nome tspan')]"
+                                         ".map(t => t.textContent)"), linhas)
+
+    def test_o_titulo_do_array_conta_os_pacientes(self):
+        capacidade = int(re.search(r"#define CAPACIDADE_FILA (\d+)", do_projeto("include", "FilaPrioridadeHeap.h"))
+                         .group(1))
+        for linhas, esperado in [([], f"The array: no patients in its {capacidade} places"),
+                                 (["insere 5 Ana"], f"The array: 1 patient in its {capacidade} places"),
+                                 ([f"insere {i} P{i}" for i in range(12)],
+                                  f"The array: 12 patients in its {capacidade} places"),
+                                 ([f"insere {i} P{i}" for i in range(12)] + ["retira"],
+                                  f"The array: 11 patients in its {capacidade} places")]:
+            with self.subTest(linhas=len(linhas)):
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                self.assertEqual(self.texto("titulo-array"), esperado)
+        # Back shows the state's own count.
+        clica("volta")
+        self.assertEqual(self.texto("titulo-array"), f"The array: 12 patients in its {capacidade} places")
+
+
+class RitmoDeUmRoteiro(Base):
+    """What a script run at once shows while it goes faster: its costs
+    are those of its lines, and Pause shows its whole answer so far."""
+
+    def test_um_roteiro_corrido_conta_cada_mudanca(self):
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.cola("comando", "insere 1 A\ninsere 2 B\nconsulta\nretira\naltera 5 A\nxyz\ninsere 3 C")
+        self.espera_roteiro()
+        clica("custo-detalhes")
+        self.quadro()
+        linhas = self.js("""return [...document.querySelectorAll('#custo-tabela tbody tr')].map(tr =>
+            [...tr.cells].slice(0, 3).map(c => c.textContent))""")
+        self.assertEqual(linhas, [["1", "insertion", "1"], ["2", "insertion", "2"], ["3", "removal", "1"],
+                                  ["4", "alteration", "1"], ["5", "insertion", "2"]])
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_pausado_mostra_a_resposta_inteira(self):
+        """Run at once, a script of thousands of lines of output: paused,
+        the box holds every line's answer so far; at the end, all of it."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.js(RELOGIO_FALSO)
+        self.js("fila.comando('insere 5 Ana')")
+        self.cola("comando", "consulta\n" * 3000)
+        for _ in range(3):
+            self.js("tique()")
+        clica("toca")
+        self.assertEqual(self.texto("toca"), "Play")
+        feitas = self.js("return fila.pagina.linhas") - 1
+        self.assertGreater(feitas, 500)
+        self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * feitas)
+        clica("toca")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.js("tique()")
+        self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * 3000)
+        cdp("Emulation.setEmulatedMedia", features=[])
+        # Played first, then the rest at once, then paused: the same.
+        self.setUp()
+        self.js(RELOGIO_FALSO)
+        self.js("fila.comando('insere 5 Ana')")
+        self.cola("comando", "insere 9 Bo\n" + "consulta\n" * 3000)
+        clica("resto")
+        for _ in range(3):
+            self.js("tique()")
+        clica("toca")
+        feitas = self.js("return fila.pagina.linhas") - 2
+        self.assertGreater(feitas, 500)
+        self.assertEqual(self.texto("saida"), "Prio: 9 \tNome: Bo\n" * feitas)
+
+    def test_a_caixa_da_fonte_fica_onde_esta_com_a_nota(self):
+        """The notes of lit lines out of view take their room when empty:
+        the source's box does not move when one comes."""
+        tela(1280, 600)
+        self.setUp()
+        self.js("for (const l of arguments[0]) fila.comando(l)", FonteAVista.SEM_MOVIMENTO)
+        topo = "return document.getElementById('fonte-codigo').getBoundingClientRect().top + scrollY"
+        antes = self.js(topo)
+        self.digita("altera 4 Bo")
+        self.quadro()
+        self.assertNotEqual(self.texto("fonte-abaixo"), "")
+        self.assertEqual(self.js(topo), antes)
+        self.js("const c = document.getElementById('fonte-codigo'); c.scrollTop = c.scrollHeight")
+        self.quadro()
+        self.assertNotEqual(self.texto("fonte-acima"), "")
+        self.assertEqual(self.js(topo), antes)
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()

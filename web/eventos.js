@@ -91,7 +91,14 @@ class Eventos {
       const acima = ["titulo-arvore", "lances", "porque"].reduce((t, i) => t + $(i).offsetHeight, 0);
       const altura = Math.max(innerHeight * 0.4, innerHeight - acima - 32);
       caixa.style.maxHeight = `${altura}px`;
-      this.caixa = { largura: caixa.clientWidth, altura };
+      // The width the tree has without the overview beside it: the
+      // overview comes only for a tree wider than that, and never takes
+      // the width a whole tree needs.
+      const vista = caixa.parentNode, visao = $("visao"), estilo = getComputedStyle(vista);
+      const aoLado = !visao.hasAttribute("hidden") && estilo.flexDirection !== "column";
+      const largura = caixa.clientWidth +
+        (aoLado ? visao.getBoundingClientRect().width + (parseFloat(estilo.columnGap) || 0) : 0);
+      this.caixa = { largura, altura };
       this.desenho = null;
       this.mostra();
     };

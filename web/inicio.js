@@ -3,7 +3,6 @@
 // in reserve for when the first traps.
 Promise.all([criaModulo(), criaModulo()]).then(([m, reserva]) => {
   leFatos(m);
-  document.getElementById("titulo-array").textContent = `The array: ${CAPACIDADE} entries`;
   window.fila = new Pagina(m, reserva).api();
   document.body.dataset.pronta = "1";
 });

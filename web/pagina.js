@@ -71,7 +71,11 @@ class Pagina {
 
   // desenha: draw the state now; a script run at once draws once a slice.
   comando(texto, anima = true, desenha = true) {
-    const antes = this.console.array();
+    // A line of a script run at once needs of the queue only its size,
+    // and whether it changed, which the module tells: the array is read
+    // for a change to be played or drawn.
+    const antes = anima || desenha ? this.console.array() : null;
+    const tamanhoAntes = antes ? antes.length : this.console.tamanho();
     const bytes = this.bytesDaLinha(texto);
     this.linhas++;
     const feito = this.rodaSeguro(bytes);
@@ -81,7 +85,8 @@ class Pagina {
       this.mostra();
       return { saiu: false };
     }
-    const depois = this.console.array();
+    const depois = antes ? this.console.array() : null;
+    const tamanhoDepois = depois ? depois.length : this.console.tamanho();
     const saida = UTF8.decode(feito.saida), erros = UTF8.decode(feito.erros);
     // A script's lines are drawn by the script, once a slice or a change.
     if (this.emRoteiro()) {
@@ -91,9 +96,9 @@ class Pagina {
       this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
     }
     // A state is a queue: a line that changes nothing, refused or not, makes none.
-    if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave)) {
+    if (this.console.mudou()) {
       this.acrescenta(bytes, saida, erros);
-      this.custo.anota(this.historia[this.atual - 1], antes.length, depois.length, feito.relatos);
+      this.custo.anota(this.historia[this.atual - 1], tamanhoAntes, tamanhoDepois, feito.relatos);
     } else {
       this.cenario.anota(bytes, erros !== "", feito.saiu);
     }

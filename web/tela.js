@@ -58,6 +58,11 @@ class Tela {
         });
       }
       desenhaArray($("array"), array, movendo);
+      // The patients in the array, not its places, which a learner would
+      // take for patients.
+      const n = array.length;
+      $("titulo-array").textContent =
+        `The array: ${n || "no"} ${n === 1 ? "patient" : "patients"} in its ${CAPACIDADE} places`;
       const fila = this.console.array().map((e) => e.chave).join("\n");
       if (fila !== this.fila) {
         this.fila = fila;
