@@ -20,6 +20,7 @@
 #include "gramatica.h"
 #include "linhas.h"
 #include "lote.h"
+#include "mesa.h"
 
 // The console from one line to the next: its queue, the number of the next
 // line and whether anything failed; its journal, and the batch of lines
@@ -43,6 +44,13 @@ public:
     // its rewrite at the start leaves the console unable to go on.
     bool usa_diario(Armazem &armazem, const std::string &nome,
                     std::uint64_t folga = folga_do_diario);
+
+    // Works as a desk of the shared base from now on, reading it into the
+    // empty queue first: each line is carried out on the queue as the base
+    // holds it, and each batch's changes are kept in it, with the calls,
+    // before their answers are printed. nome names it in messages. False,
+    // with one line on erros, when it cannot be read.
+    bool usa_base(Base &base, const std::string &nome);
 
     // Carries out one line, read without its end; longa when it was too
     // long to keep. With em_lote, more lines are already read and waiting:
@@ -80,8 +88,12 @@ private:
     std::uint64_t numero_;
     bool falhou_ = false;  // a line was refused, or something could not be written
     std::optional<Diario> diario_;
+    std::optional<Mesa> mesa_;
     Lote lote_;
 };
+
+// The greeting of a console on a terminal, on erros.
+void saudacao(std::FILE *erros);
 
 // Runs the commands read from entrada until "sai" or the end of input, on a
 // new console kept in diario when one is given. When interativo, a greeting

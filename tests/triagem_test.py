@@ -148,6 +148,8 @@ ROTEIROS = [
      "[0] 8 A\n├── [1] 6 B\n│   └── [3] 1 D\n└── [2] 4 C\n", "", 0),
     ("fila_vazia_nada_a_listar", "arvore\nheap\nlista\ntamanho\n", "0 of 100\n", "", 0),
     ("ajuda", "ajuda\n", AJUDA, "", 0),
+    ("chamadas_sem_base", "chamadas\n", "",
+     recusa(1, "calls are recorded only in a base (--base FILE)"), 1),
     ("sai_para_tudo", "insere 1 A\nsai\ninsere 2 B\nlista\n", "", "", 0),
     ("sai_depois_de_uma_recusa", "xyz\nsai\n", "", recusa(1, "unknown command 'xyz'; ajuda lists them"), 1),
     ("prioridades_nos_limites",
