@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "armazem.h"
 #include "substituto.h"
@@ -61,6 +64,87 @@ int escreve_tudo(int fd, std::string_view bytes) {
     return 0;
 }
 
+// Whether the extended attribute nome is part of a file's access: its
+// access control list, or a security module's label.
+bool de_acesso(std::string_view nome) {
+    return nome == "system.posix_acl_access" || nome.compare(0, 9, "security.") == 0;
+}
+
+// The names of fd's extended attributes that are part of its access, in
+// nomes: 0, or the errno value. None where the file system has none.
+int atributos_de_acesso(int fd, std::vector<std::string> &nomes) {
+    std::vector<char> lista;
+    for (;;) {
+        const ssize_t tamanho = flistxattr(fd, nullptr, 0);
+        if (tamanho < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+        lista.resize(static_cast<std::size_t>(tamanho));
+        const ssize_t n = flistxattr(fd, lista.data(), lista.size());
+        if (n >= 0 && static_cast<std::size_t>(n) <= lista.size()) {
+            lista.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        // One was added in between: listed again.
+        if (n < 0 && errno != ERANGE) return errno;
+    }
+    for (std::size_t i = 0; i < lista.size();) {
+        const std::string nome(lista.data() + i);
+        if (de_acesso(nome)) nomes.push_back(nome);
+        i += nome.size() + 1;
+    }
+    return 0;
+}
+
+// The value of fd's attribute nome, in valor: 0, or the errno value.
+int atributo(int fd, const std::string &nome, std::string &valor) {
+    for (;;) {
+        const ssize_t tamanho = fgetxattr(fd, nome.c_str(), nullptr, 0);
+        if (tamanho < 0) return errno;
+        valor.resize(static_cast<std::size_t>(tamanho));
+        const ssize_t n = fgetxattr(fd, nome.c_str(), valor.data(), valor.size());
+        if (n >= 0 && static_cast<std::size_t>(n) <= valor.size()) {
+            valor.resize(static_cast<std::size_t>(n));
+            return 0;
+        }
+        // Changed in between: read again.
+        if (n < 0 && errno != ERANGE) return errno;
+    }
+}
+
+// Gives the file para every attribute of the file de that is part of its
+// access, and takes from it an access control list de does not have (one
+// the folder's default gave it): 0, or diario_sem_acesso.
+int copia_o_acesso(int de, int para) {
+    std::vector<std::string> dele, deste;
+    if (atributos_de_acesso(de, dele) != 0 || atributos_de_acesso(para, deste) != 0)
+        return diario_sem_acesso;
+    for (const std::string &nome : deste) {
+        const bool tem = std::find(dele.begin(), dele.end(), nome) != dele.end();
+        if (!tem && nome == "system.posix_acl_access" && fremovexattr(para, nome.c_str()) != 0)
+            return diario_sem_acesso;
+    }
+    for (const std::string &nome : dele) {
+        std::string valor, atual;
+        if (atributo(de, nome, valor) != 0) return diario_sem_acesso;
+        // A label the system already gave needs no right to set again.
+        if (atributo(para, nome, atual) == 0 && atual == valor) continue;
+        if (fsetxattr(para, nome.c_str(), valor.data(), valor.size(), 0) != 0)
+            return diario_sem_acesso;
+    }
+    return 0;
+}
+
+// Renames de to para, never over a file already named para: 0, or the
+// errno value (EEXIST when para is taken).
+int renomeia_sem_substituir(const std::string &de, const std::string &para) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // A second name first, which fails on one taken, then the first dropped.
+    if (link(de.c_str(), para.c_str()) != 0) return errno;
+    return unlink(de.c_str()) == 0 ? 0 : errno;
+}
+
 // A rewrite's new file until it takes the journal's name: dropped before,
 // it is closed and removed, since it holds nothing of the journal.
 class NovoArquivo {
@@ -106,10 +190,7 @@ public:
             // locked, in its place, the old file is no longer locked: it
             // is left for the one that now has the name.
             const int nome = confere_nome();
-            if (nome != diario_substituido) {
-                remove_sobras();
-                return nome;
-            }
+            if (nome != diario_substituido) return nome != 0 ? nome : confere_links();
             if (troca == trocas_toleradas) return EWOULDBLOCK;
             int fd;
             std::string problema;
@@ -145,7 +226,56 @@ public:
         return 0;
     }
 
-    int substitui(std::string_view texto) override {
+    std::vector<Sobra> sobras(const std::function<bool(const Leitura &)> &e_copia) override {
+        std::vector<Sobra> deixadas;
+        char *real = realpath(caminho_.c_str(), nullptr);
+        if (real == nullptr) return deixadas;
+        const std::string destino = real;
+        std::free(real);
+        const std::string pasta = pasta_de(destino);
+        const std::string prefixo = prefixo_do_substituto(nome_de(destino));
+        // The names first: a file renamed while the folder is read could
+        // be read again under its new name.
+        std::vector<std::string> nomes;
+        if (DIR *lida = opendir(pasta.c_str()); lida != nullptr) {
+            while (const dirent *entrada = readdir(lida)) {
+                if (e_substituto(std::string_view(entrada->d_name), std::string_view(prefixo)))
+                    nomes.push_back(pasta + "/" + entrada->d_name);
+            }
+            closedir(lida);
+        }
+        for (const std::string &nome : nomes) {
+            const int fd = open(nome.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd < 0) {
+                // Gone meanwhile: a console's rewrite took its name back.
+                if (errno != ENOENT) deixadas.push_back({nome, "", errno});
+                continue;
+            }
+            struct stat estado;
+            bool copia = false;
+            // Not a regular file: none of this journal's, and nothing to do with it.
+            if (fstat(fd, &estado) == 0 && S_ISREG(estado.st_mode)) {
+                std::uint64_t lido = 0;
+                copia = e_copia([fd, &lido](char *destino, std::size_t n, std::size_t &lidos) {
+                    ssize_t r;
+                    while ((r = pread(fd, destino, n, static_cast<off_t>(lido))) < 0 &&
+                           errno == EINTR) {
+                    }
+                    if (r < 0) return errno;
+                    lidos = static_cast<std::size_t>(r);
+                    lido += lidos;
+                    return 0;
+                });
+                if (!copia) deixadas.push_back(guarda(nome));
+            }
+            close(fd);
+            if (copia) unlink(nome.c_str());
+        }
+        return deixadas;
+    }
+
+    int substitui(std::string_view texto, std::string &deixado) override {
+        if (const int erro = confere_links(); erro != 0) return erro;
         // Beside the file itself, not a symbolic link to it, so that the
         // rename replaces the file and leaves the link as it was.
         char *real = realpath(caminho_.c_str(), nullptr);
@@ -167,7 +297,7 @@ public:
         // A lock belongs to a file, not to its name: locked only after the
         // rename, the new file could be taken by a second console in between.
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno;
-        if (const int erro = poe_no_lugar(novo, destino); erro != 0) return erro;
+        if (const int erro = poe_no_lugar(novo, destino, deixado); erro != 0) return erro;
         close(fd_);
         fd_ = novo.toma_o_nome();
         destino_ = destino;
@@ -189,31 +319,57 @@ private:
         if (fchown(fd, estado.st_uid, estado.st_gid) != 0 &&
             fchown(fd, static_cast<uid_t>(-1), estado.st_gid) != 0)
             return diario_sem_grupo;
-        return fchmod(fd, estado.st_mode & 07777) == 0 ? 0 : errno;
+        if (fchmod(fd, estado.st_mode & 07777) != 0) return errno;
+        // The list after the mode, which would change its mask.
+        return copia_o_acesso(fd_, fd);
+    }
+    // diario_com_links when the journal's file has another name than its own.
+    int confere_links() {
+        struct stat estado;
+        if (fstat(fd_, &estado) != 0) return errno;
+        return estado.st_nlink > 1 ? diario_com_links : 0;
+    }
+    // Keeps the file nome, which may hold changes the journal does not, under
+    // a name that says so, taking no other file's: where it went, or why not.
+    static Sobra guarda(const std::string &nome) {
+        Sobra sobra{nome, "", 0};
+        for (int vez = 1; vez <= 100; vez++) {
+            std::string guardada = nome + std::string(marca_de_guardada);
+            if (vez > 1) guardada += "." + std::to_string(vez);
+            sobra.erro = renomeia_sem_substituir(nome, guardada);
+            if (sobra.erro == 0) sobra.guardada = guardada;
+            if (sobra.erro != EEXIST) break;
+        }
+        return sobra;
     }
     // Puts the new file under destino, the journal's name, never over
     // another file than the journal.
-    int poe_no_lugar(NovoArquivo &novo, const std::string &destino) {
-        struct stat aberto, trocado;
-        if (fstat(fd_, &aberto) != 0) return errno;
+    int poe_no_lugar(NovoArquivo &novo, const std::string &destino, std::string &deixado) {
+        struct stat aberto, proprio, trocado;
+        if (fstat(fd_, &aberto) != 0 || fstat(novo.fd(), &proprio) != 0) return errno;
         // Exchanged, the journal's file is left under the new file's name,
         // where it can be told whether it was this one; if not, it goes
         // back. Checked first and then renamed over, another program could
         // put a file in its place in between.
         const int erro = troca(novo.nome(), destino);
         if (erro == 0) {
-            if (lstat(novo.nome().c_str(), &trocado) != 0 || !mesmo(aberto, trocado)) {
-                // Put back as it was; the new file goes with the rename.
-                // Should that fail, the other file is under the new file's
-                // name, which is then not removed.
-                rename(novo.nome().c_str(), destino.c_str());
-                novo.deixa_o_nome();
-                return diario_substituido;
+            if (lstat(novo.nome().c_str(), &trocado) == 0 && mesmo(aberto, trocado)) {
+                // The old journal: a crash before this leaves it as one of
+                // the leftovers a start removes.
+                unlink(novo.nome().c_str());
+                return 0;
             }
-            // The old journal: a crash before this leaves it as one of the
-            // leftovers the next start removes.
-            unlink(novo.nome().c_str());
-            return 0;
+            // Exchanged again, the file found goes back under the name and
+            // the new file comes back under its own, unless another rewrite
+            // put a file under the name in between: then that one comes
+            // back, and stays where it is. A plain rename would put the
+            // file found over whatever is under the name by then.
+            const int volta = troca(novo.nome(), destino);
+            if (volta == 0 && lstat(novo.nome().c_str(), &trocado) == 0 && mesmo(proprio, trocado))
+                return diario_substituido;
+            deixado = novo.nome();
+            novo.deixa_o_nome();
+            return volta == 0 ? diario_desencontrado : diario_fora_do_lugar;
         }
         if (erro != ENOSYS && erro != EINVAL) return erro;
         if (lstat(destino.c_str(), &trocado) != 0 || !mesmo(aberto, trocado))
@@ -231,22 +387,6 @@ private:
         return ENOSYS;
 #endif
     }
-    // Only this journal's: another journal's new file may be in use.
-    void remove_sobras() {
-        char *real = realpath(caminho_.c_str(), nullptr);
-        if (real == nullptr) return;
-        const std::string destino = real;
-        std::free(real);
-        const std::string prefixo = prefixo_do_substituto(nome_de(destino));
-        DIR *pasta = opendir(pasta_de(destino).c_str());
-        if (pasta == nullptr) return;
-        while (const dirent *entrada = readdir(pasta)) {
-            if (e_substituto(std::string_view(entrada->d_name), std::string_view(prefixo)))
-                unlinkat(dirfd(pasta), entrada->d_name, 0);
-        }
-        closedir(pasta);
-    }
-
     int fd_;
     std::string caminho_;  // the journal's name, as given
     std::string destino_;  // the file the journal's name resolves to, once rewritten

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "armazem.h"
 #include "substituto.h"
@@ -45,13 +46,29 @@ bool onde_esta(int fd, std::wstring &pasta, std::wstring &nome) {
     return true;
 }
 
-// The prefix of a rewrite's new files beside the journal named nome.
-std::wstring prefixo_de(const std::wstring &nome) {
+// A name as UTF-8, as messages and the new files' prefix take it.
+std::string utf8_de(const std::wstring &nome) {
     std::string utf8(nome.size() * 3, '\0');
     utf8.resize(static_cast<std::size_t>(
         WideCharToMultiByte(CP_UTF8, 0, nome.data(), static_cast<int>(nome.size()), utf8.data(),
                             static_cast<int>(utf8.size()), nullptr, nullptr)));
-    const std::string prefixo = prefixo_do_substituto(utf8);
+    return utf8;
+}
+
+// A path as a message names it: without the \\?\ that Windows puts before
+// a final path.
+std::string para_mensagem(const std::wstring &caminho) {
+    const std::wstring_view longo = L"\\\\?\\";
+    const std::wstring_view rede = L"\\\\?\\UNC\\";
+    if (caminho.compare(0, rede.size(), rede) == 0)
+        return "\\\\" + utf8_de(caminho.substr(rede.size()));
+    if (caminho.compare(0, longo.size(), longo) == 0) return utf8_de(caminho.substr(longo.size()));
+    return utf8_de(caminho);
+}
+
+// The prefix of a rewrite's new files beside the journal named nome.
+std::wstring prefixo_de(const std::wstring &nome) {
+    const std::string prefixo = prefixo_do_substituto(utf8_de(nome));
     return std::wstring(prefixo.begin(), prefixo.end());
 }
 
@@ -109,9 +126,10 @@ public:
     ArmazemEmArquivo &operator=(const ArmazemEmArquivo &) = delete;
 
     int tranca() override {
-        const int erro = tranca_so(fd_);
-        if (erro == 0) remove_sobras();
-        return erro;
+        if (const int erro = tranca_so(fd_); erro != 0) return erro;
+        BY_HANDLE_FILE_INFORMATION estado;
+        if (!GetFileInformationByHandle(identificador(fd_), &estado)) return erro_do_sistema();
+        return estado.nNumberOfLinks > 1 ? diario_com_links : 0;
     }
     int le(char *destino, std::size_t n, std::size_t &lidos) override {
         if (_lseeki64(fd_, static_cast<__int64>(lido_), SEEK_SET) < 0) return errno;
@@ -155,10 +173,54 @@ public:
     // again after. In between a second console may take it: all it finds
     // there is what was acknowledged, and this one, unable to lock the
     // journal again, stops.
-    int substitui(std::string_view texto) override {
+    std::vector<Sobra> sobras(const std::function<bool(const Leitura &)> &e_copia) override {
+        std::vector<Sobra> deixadas;
+        std::wstring pasta, nome;
+        if (!onde_esta(fd_, pasta, nome)) return deixadas;
+        const std::wstring prefixo = prefixo_de(nome);
+        std::vector<std::wstring> nomes;
+        WIN32_FIND_DATAW achado;
+        const HANDLE busca = FindFirstFileW((pasta + prefixo + L"*").c_str(), &achado);
+        if (busca != INVALID_HANDLE_VALUE) {
+            do {
+                if (e_substituto(std::wstring_view(achado.cFileName), std::wstring_view(prefixo)))
+                    nomes.push_back(pasta + achado.cFileName);
+            } while (FindNextFileW(busca, &achado));
+            FindClose(busca);
+        }
+        for (const std::wstring &sobra : nomes) {
+            const HANDLE arquivo = CreateFileW(
+                sobra.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (arquivo == INVALID_HANDLE_VALUE) {
+                if (GetLastError() != ERROR_FILE_NOT_FOUND)
+                    deixadas.push_back({para_mensagem(sobra), "", erro_do_sistema()});
+                continue;
+            }
+            const bool copia = e_copia([arquivo](char *destino, std::size_t n, std::size_t &lidos) {
+                DWORD r = 0;
+                if (!ReadFile(arquivo, destino, static_cast<DWORD>(n > 1 << 30 ? 1 << 30 : n), &r,
+                              nullptr))
+                    return erro_do_sistema();
+                lidos = r;
+                return 0;
+            });
+            CloseHandle(arquivo);
+            if (copia)
+                DeleteFileW(sobra.c_str());
+            else
+                deixadas.push_back(guarda(sobra));
+        }
+        return deixadas;
+    }
+
+    int substitui(std::string_view texto, std::string &) override {
         // Beside the file itself, not a link to it, as on other systems.
         std::wstring pasta, nome;
         if (!onde_esta(fd_, pasta, nome)) return erro_do_sistema();
+        BY_HANDLE_FILE_INFORMATION estado;
+        if (!GetFileInformationByHandle(identificador(fd_), &estado)) return erro_do_sistema();
+        if (estado.nNumberOfLinks > 1) return diario_com_links;
         NovoArquivo novo;
         if (const int erro = cria(pasta + prefixo_de(nome), novo); erro != 0) return erro;
         if (const int erro = escreve_tudo(novo.fd, texto); erro != 0) return erro;
@@ -223,19 +285,25 @@ private:
                (esperado == nullptr || igual(*esperado, agora)) && tranca_so(fd_) == 0;
     }
 
-    // Only this journal's: another journal's new file may be in use.
-    void remove_sobras() {
-        std::wstring pasta, nome;
-        if (!onde_esta(fd_, pasta, nome)) return;
-        const std::wstring prefixo = prefixo_de(nome);
-        WIN32_FIND_DATAW achado;
-        const HANDLE busca = FindFirstFileW((pasta + prefixo + L"*").c_str(), &achado);
-        if (busca == INVALID_HANDLE_VALUE) return;
-        do {
-            if (e_substituto(std::wstring_view(achado.cFileName), std::wstring_view(prefixo)))
-                DeleteFileW((pasta + achado.cFileName).c_str());
-        } while (FindNextFileW(busca, &achado));
-        FindClose(busca);
+    // Keeps the file nome, which may hold changes the journal does not, under
+    // a name that says so, taking no other file's: where it went, or why not.
+    static Sobra guarda(const std::wstring &nome) {
+        Sobra sobra{para_mensagem(nome), "", 0};
+        const std::wstring marca(marca_de_guardada.begin(), marca_de_guardada.end());
+        for (int vez = 1; vez <= 100; vez++) {
+            std::wstring guardada = nome + marca;
+            if (vez > 1) guardada += L"." + std::to_wstring(vez);
+            // Without MOVEFILE_REPLACE_EXISTING: a file already named so stays.
+            if (MoveFileExW(nome.c_str(), guardada.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                sobra.guardada = para_mensagem(guardada);
+                sobra.erro = 0;
+                break;
+            }
+            const DWORD erro = GetLastError();
+            sobra.erro = erro_do_sistema();
+            if (erro != ERROR_ALREADY_EXISTS && erro != ERROR_FILE_EXISTS) break;
+        }
+        return sobra;
     }
 
     int fd_;

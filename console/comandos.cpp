@@ -2,9 +2,12 @@
 #include "comandos.h"
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base.h"
 #include "linha_da_fila.h"
 
 // The help is text fixed at compile time: the capacity is written into it there.
@@ -104,6 +107,31 @@ Resultado tamanho(FilaPrio *fp, Pedido &, std::FILE *) {
                  "\n");
 }
 
+// The calls chamadas lists, the latest.
+constexpr std::size_t chamadas_listadas = 10;
+
+Resultado chamadas(FilaPrio *, Pedido &p, std::FILE *) {
+    if (p.base == nullptr) return recusado("calls are recorded only in a base (--base FILE)");
+    std::vector<Chamada> lista;
+    if (std::string problema = p.base->chamadas(chamadas_listadas, -1, lista); !problema.empty())
+        return recusado("cannot read the calls: " + problema);
+    std::string texto;
+    for (const Chamada &c : lista) {
+        const std::time_t quando = static_cast<std::time_t>(c.quando);
+        char hora[16] = "??:??:??";
+#ifdef _WIN32
+        std::tm local{};
+        if (localtime_s(&local, &quando) == 0) std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
+#else
+        if (std::tm local{}; localtime_r(&quando, &local) != nullptr)
+            std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
+#endif
+        texto += std::string(hora) + " " + c.mesa + "\t" +
+                 entrada_de(c.paciente.prioridade, c.paciente.nome.c_str());
+    }
+    return feito(texto);
+}
+
 Resultado ajuda(FilaPrio *, Pedido &, std::FILE *);
 
 Resultado sai(FilaPrio *, Pedido &, std::FILE *) {
@@ -138,6 +166,8 @@ constexpr Comando comandos[] = {
      "the heap drawn as a tree", "as below (nothing when empty)"},
     {{"tamanho", {}}, fixa, guardada, tamanho, "tamanho_FilaPrio",
      "how many are waiting, of " EM_TEXTO(CAPACIDADE_FILA), "`3 of " EM_TEXTO(CAPACIDADE_FILA) "`"},
+    {{"chamadas", {}}, fixa, guardada, chamadas, "",
+     "the latest calls, with a base", "with a base, its latest ten calls, as `09:15:02 sala 2\\tPrio: 5 \\tNome: Ana`"},
     {{"ajuda", {}}, fixa, guardada, ajuda, "",
      "this list", "the commands, one line each"},
     {{"sai", {}}, fixa, guardada, sai, "",

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "diario.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "faz_linha.h"
 #include "gramatica.h"
@@ -24,10 +27,18 @@ std::string motivo_do_diario(int erro) {
             return "it was removed or replaced";
         case diario_sem_grupo:
             return "a new file cannot be given its group";
+        case diario_sem_acesso:
+            return "a new file cannot be given its access control list or security label";
+        case diario_com_links:
+            return "its file has another name (a hard link)";
         default:
             return std::strerror(erro);
     }
 }
+
+// The most a rewrite writes: one insere a patient, each of the longest.
+constexpr std::size_t maior_diario_curto =
+    CAPACIDADE_FILA * (sizeof "insere -2147483648 " + TAMANHO_NOME_FILA);
 
 }  // namespace
 
@@ -35,6 +46,13 @@ bool Diario::tranca(std::FILE *erros) {
     const int tranca = armazem_->tranca();
     if (tranca == EWOULDBLOCK || tranca == EAGAIN) {
         std::fprintf(erros, "fila_triagem: journal %s is in use by another console\n",
+                     nome_.c_str());
+        return false;
+    }
+    if (tranca == diario_com_links) {
+        std::fprintf(erros,
+                     "fila_triagem: journal %s: its file has another name (a hard link), where "
+                     "another console would keep a queue of its own: left as it is\n",
                      nome_.c_str());
         return false;
     }
@@ -46,8 +64,65 @@ bool Diario::tranca(std::FILE *erros) {
     return true;
 }
 
-bool Diario::abre(FilaPrio *fp, std::FILE *erros) {
-    return tranca(erros) && reproduz(fp, erros) && reescreve_se_longo(fp, erros);
+Abertura Diario::abre(FilaPrio *fp, std::FILE *erros) {
+    if (!tranca(erros) || !reproduz(fp, erros)) return Abertura::recusada;
+    confere_sobras(fp, erros);
+    return reescreve_se_longo(fp, erros) ? Abertura::aberta : Abertura::parada;
+}
+
+void Diario::confere_sobras(const FilaPrio *fp, std::FILE *erros) {
+    const auto e_copia = [this, fp](const Leitura &le) { return this->e_copia(le, fp); };
+    for (const Sobra &sobra : armazem_->sobras(e_copia)) {
+        if (!sobra.guardada.empty())
+            std::fprintf(erros,
+                         "fila_triagem: journal %s: %s may hold changes the journal does not: kept "
+                         "as %s\n",
+                         nome_.c_str(), cita(sobra.nome).c_str(), cita(sobra.guardada).c_str());
+        else
+            std::fprintf(erros,
+                         "fila_triagem: journal %s: %s may hold changes the journal does not: "
+                         "left as it is: %s\n",
+                         nome_.c_str(), cita(sobra.nome).c_str(),
+                         motivo_do_diario(sobra.erro).c_str());
+    }
+}
+
+bool Diario::e_copia(const Leitura &le, const FilaPrio *fp) const {
+    // A new file that never took the name: a prefix of the inserts that
+    // rebuild the queue, as far as it was written.
+    const std::string curto = diario_curto(fp);
+    bool prefixo = true;
+    std::size_t lidos_ate_aqui = 0;
+    EmBlocos fonte([&](char *destino, std::size_t n, std::size_t &lidos) {
+        const int erro = le(destino, n, lidos);
+        if (erro == 0) {
+            prefixo = prefixo && lidos <= curto.size() - std::min(lidos_ate_aqui, curto.size()) &&
+                      curto.compare(lidos_ate_aqui, lidos, destino, lidos) == 0;
+            lidos_ate_aqui += lidos;
+        }
+        return erro;
+    });
+    // Or the journal a rewrite replaced, left under the new file's name: a
+    // journal whose queue the inserts that begin this one rebuild, its torn
+    // last line, never acknowledged, left out as a replay leaves it.
+    std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila(cria_FilaPrio(), &libera_FilaPrio);
+    bool inteira = fila != nullptr;
+    const Lido lido = percorre_linhas(
+        fonte, [] { return true; },
+        [&](const Linha &linha) {
+            Pedido pedido;
+            inteira = inteira && (!linha.com_fim || faz_linha(fila.get(), linha.texto, linha.longa,
+                                                              Modo::reproducao, pedido, nullptr)
+                                                        .recusa.empty());
+            // Read to its end all the same, for the prefix.
+            return true;
+        });
+    if (lido == Lido::erro) return false;
+    if (prefixo) return true;
+    if (!inteira) return false;
+    const std::string refeito = diario_curto(fila.get());
+    if (refeito.empty() && tamanho_FilaPrio(fila.get()) > 0) return false;
+    return inicio_.compare(0, refeito.size(), refeito) == 0;
 }
 
 bool Diario::reproduz(FilaPrio *fp, std::FILE *erros) {
@@ -84,8 +159,12 @@ bool Diario::reproduz(FilaPrio *fp, std::FILE *erros) {
                 return false;
             }
             Pedido pedido;
-            const Resultado resultado =
+            Resultado resultado =
                 faz_linha(fp, linha.texto, linha.longa, Modo::reproducao, pedido, nullptr);
+            // A page of zeros that a file system left inside a batch makes
+            // a line too long to keep: its zeros are what it holds.
+            if (linha.longa && linha.com_nul)
+                resultado.recusa = problema_da_linha(std::string_view("", 1), false);
             if (!resultado.recusa.empty()) {
                 std::fprintf(erros,
                              "fila_triagem: journal %s: line %llu: %s; damaged, or not a journal: "
@@ -98,6 +177,7 @@ bool Diario::reproduz(FilaPrio *fp, std::FILE *erros) {
             guardado += linha.bytes;
             mudancas++;
             ultima = canonica(pedido);
+            if (inicio_.size() < maior_diario_curto) inicio_ += ultima;
             ultima.pop_back();
             // Of the changes, only one that calls a patient prints anything.
             chamado.clear();
@@ -127,6 +207,7 @@ bool Diario::reproduz(FilaPrio *fp, std::FILE *erros) {
     // journal that replays to the empty queue.
     if (guardado > 0 && estaVazia_FilaPrio(fp) && armazem.corta(0) == 0) {
         tamanho_ = linhas_ = 0;
+        inicio_.clear();
         armazem.sincroniza();
     }
     return true;
@@ -205,7 +286,8 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
     const auto esperam = static_cast<std::uint64_t>(tamanho_FilaPrio(fp));
     const std::string texto = diario_curto(fp);
     if (texto.empty()) return true;
-    const int erro = armazem_->substitui(texto);
+    std::string deixado;
+    const int erro = armazem_->substitui(texto, deixado);
     if (erro == diario_perdido) {
         // Whatever was acknowledged is in the journal, which is no longer ours.
         std::fprintf(erros,
@@ -220,6 +302,21 @@ bool Diario::reescreve_se_longo(const FilaPrio *fp, std::FILE *erros) {
                      "fila_triagem: journal %s: cannot rewrite it shorter: %s; the file under "
                      "that name is left as it is\n",
                      nome_.c_str(), motivo_do_diario(erro).c_str());
+        return false;
+    }
+    if (erro == diario_desencontrado || erro == diario_fora_do_lugar) {
+        // Another console's rewrite met this one: whatever came under the
+        // name is left, and nothing is removed.
+        std::fprintf(erros,
+                     "fila_triagem: journal %s: cannot rewrite it shorter: it was removed or "
+                     "replaced; %s, and %s is left as %s\n",
+                     nome_.c_str(),
+                     erro == diario_desencontrado
+                         ? "the file under that name is put back"
+                         : "the file under that name could not be put back",
+                     erro == diario_desencontrado ? "a file that came under it meanwhile"
+                                                  : "the file found there",
+                     cita(deixado).c_str());
         return false;
     }
     if (erro != 0) {
@@ -256,11 +353,12 @@ bool Diario::no_limite(const FilaPrio *fp) const {
 }
 
 bool Diario::segue(const FilaPrio *fp, std::FILE *erros, bool esperam) {
-    // A rewrite costs two syncs and a batch one: made after every other
-    // batch at most, it costs a script at most two syncs a block read. A
-    // rewrite is never due one change after the last, so lines read one at
-    // a time are not held back by this.
-    if (no_limite(fp) || (!esperam && lotes_desde_a_reescrita_ >= 2))
+    // Lines read one at a time are a batch each, and a rewrite is due no
+    // sooner than folga changes after the last: a smaller allowance (a test
+    // build's, which rewrites as soon as it can) allows one as often as
+    // every other batch, so that the pace never holds them back.
+    const std::uint64_t lotes = std::min(lotes_por_reescrita, folga_ + 2);
+    if (no_limite(fp) || (!esperam && lotes_desde_a_reescrita_ >= lotes))
         return reescreve_se_longo(fp, erros);
     return true;
 }

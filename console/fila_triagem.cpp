@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// fila_triagem [--diario JOURNAL] [FILE]: the waiting-room console, reading
-// its commands from FILE or from standard input, and keeping its queue in
-// JOURNAL when asked. fila_triagem --comandos: its command table, for the
-// programs that list or check its commands.
+// fila_triagem [--diario JOURNAL | --base BASE] [FILE]: the waiting-room
+// console, reading its commands from FILE or from standard input, and
+// keeping its queue in JOURNAL, or sharing it with other desks in BASE,
+// when asked; fila_triagem --painel BASE: the calling screen.
+// fila_triagem --comandos: its command table, for the programs that list
+// or check its commands.
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +14,10 @@
 #include <string_view>
 
 #include "armazem.h"
+#include "base.h"
 #include "entrada.h"
+#include "insercoes.h"
+#include "painel.h"
 #include "triagem.h"
 
 #ifdef _WIN32
@@ -22,9 +27,9 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
-#endif
 
 // A test build rewrites its journal sooner.
 #ifndef FOLGA_DO_DIARIO
@@ -35,15 +40,30 @@ namespace {
 
 const char uso_do_programa[] =
     "usage: fila_triagem [-d JOURNAL | --diario JOURNAL] [FILE]\n"
+    "       fila_triagem (-b BASE | --base BASE) [--mesa DESK] [--do-diario JOURNAL] [FILE]\n"
+    "       fila_triagem --painel BASE\n"
     "Runs waiting-room commands, one per line, read from FILE (- or none: standard\n"
     "input), until sai or the end of input. ajuda lists the commands.\n"
     "With a JOURNAL, the queue is rebuilt from it first, and each change is kept in\n"
     "it before it is acknowledged, so that a crash loses nothing acknowledged.\n"
+    "With a BASE, an SQLite database that any number of consoles on this machine\n"
+    "share, each change is kept in it before it is acknowledged, and each retira is\n"
+    "recorded under the DESK's name (default: the user's login name). A new BASE\n"
+    "starts with the queue of JOURNAL when one is given, the journal only read.\n"
+    "--painel shows the BASE's latest calls and calling order, read only.\n"
     "Exit status: 0 when every line was carried out, 1 when any was refused or the\n"
-    "output or the journal could not be written, 2 for a bad command line,\n"
-    "unreadable input, or a journal in use, damaged or unreadable.\n"
+    "output or the journal or the base could not be written, 2 for a bad command\n"
+    "line, unreadable input, or a journal or base in use, damaged or unreadable.\n"
     "--comandos prints the command table and exits: a header row, then a row a\n"
     "command, in the order ajuda lists them, fields separated by tabs.\n";
+
+// Said after the usage by a build that has no base.
+const char sem_base[] =
+    "This build has no BASE: SQLite was not found for its system; -b, --base and\n"
+    "--painel are refused.\n";
+
+// The usage, and what a build without a base says after it.
+std::string uso_completo() { return std::string(uso_do_programa) + (ha_base() ? "" : sem_base); }
 
 // The command table as --comandos prints it: the header names the fields,
 // and a field holds no tab and no line end.
@@ -77,7 +97,7 @@ int imprime_e_sai(const std::string &texto) {
 }
 
 int uso_errado(const std::string &motivo) {
-    std::fprintf(stderr, "fila_triagem: %s\n%s", motivo.c_str(), uso_do_programa);
+    std::fprintf(stderr, "fila_triagem: %s\n%s", motivo.c_str(), uso_completo().c_str());
     return 2;
 }
 
@@ -85,25 +105,76 @@ int uso_errado(const std::string &motivo) {
 struct Pedida {
     const char *arquivo = nullptr;
     const char *diario = nullptr;
+    const char *base = nullptr;
+    const char *mesa = nullptr;
+    const char *do_diario = nullptr;
+    const char *painel = nullptr;
 };
+
+// The option's value, argv[i + 1], into valor; false, with the usage said
+// and estado 2, when it is missing, given twice or standard input.
+bool valor_de(int argc, char **argv, int &i, const char *&valor, const char *o_que, int &estado) {
+    const std::string opcao = argv[i];
+    if (i + 1 == argc) {
+        estado = uso_errado(opcao + " needs a " + o_que);
+        return false;
+    }
+    if (valor != nullptr) {
+        estado = uso_errado(std::string("one ") + o_que + " at most");
+        return false;
+    }
+    valor = argv[++i];
+    return true;
+}
+
+// What the options ask for, as a whole; -1 when it may run.
+int confere_pedida(const Pedida &p) {
+    if (p.diario != nullptr && p.base != nullptr)
+        return uso_errado(
+            "a JOURNAL or a BASE, not both (--do-diario starts a BASE from a JOURNAL)");
+    if ((p.mesa != nullptr || p.do_diario != nullptr) && p.base == nullptr)
+        return uso_errado(std::string(p.mesa != nullptr ? "--mesa" : "--do-diario") +
+                          " needs a BASE");
+    if (p.painel != nullptr && (p.base != nullptr || p.diario != nullptr || p.arquivo != nullptr))
+        return uso_errado("--painel takes its BASE alone");
+    if (p.mesa != nullptr) {
+        if (const std::string problema = problema_do_nome(p.mesa); !problema.empty())
+            return uso_errado("desk " + cita(p.mesa) + ": " + problema);
+    }
+    const struct {
+        const char *caminho, *o_que;
+    } arquivos[] = {
+        {p.diario, "JOURNAL"}, {p.do_diario, "JOURNAL"}, {p.base, "BASE"}, {p.painel, "BASE"}};
+    for (const auto &a : arquivos) {
+        if (a.caminho != nullptr && std::strcmp(a.caminho, "-") == 0)
+            return uso_errado(std::string("standard input cannot be a ") + a.o_que +
+                              " (./- names a file '-')");
+    }
+    return -1;
+}
 
 // Reads the command line into pedida; -1 when the console is to run, else
 // the exit status, with what was printed for it.
 int le_opcoes(int argc, char **argv, Pedida &pedida) {
     bool so_arquivos = false;
+    int estado = 2;
     for (int i = 1; i < argc; i++) {
         const std::string_view argumento = argv[i];
         if (!so_arquivos && (argumento == "-h" || argumento == "--help"))
-            return imprime_e_sai(uso_do_programa);
+            return imprime_e_sai(uso_completo());
         if (!so_arquivos && argumento == "--comandos") return imprime_e_sai(tabela());
         if (!so_arquivos && argumento == "--") {
             so_arquivos = true;
         } else if (!so_arquivos && (argumento == "-d" || argumento == "--diario")) {
-            if (i + 1 == argc) return uso_errado(std::string(argumento) + " needs a JOURNAL");
-            if (pedida.diario != nullptr) return uso_errado("one JOURNAL at most");
-            pedida.diario = argv[++i];
-            if (std::strcmp(pedida.diario, "-") == 0)
-                return uso_errado("standard input cannot be a JOURNAL (./- names a file '-')");
+            if (!valor_de(argc, argv, i, pedida.diario, "JOURNAL", estado)) return estado;
+        } else if (!so_arquivos && (argumento == "-b" || argumento == "--base")) {
+            if (!valor_de(argc, argv, i, pedida.base, "BASE", estado)) return estado;
+        } else if (!so_arquivos && argumento == "--mesa") {
+            if (!valor_de(argc, argv, i, pedida.mesa, "DESK", estado)) return estado;
+        } else if (!so_arquivos && argumento == "--do-diario") {
+            if (!valor_de(argc, argv, i, pedida.do_diario, "JOURNAL", estado)) return estado;
+        } else if (!so_arquivos && argumento == "--painel") {
+            if (!valor_de(argc, argv, i, pedida.painel, "BASE", estado)) return estado;
         } else if (!so_arquivos && argumento.size() > 1 && argumento[0] == '-') {
             return uso_errado("unknown option " + cita(argumento));
         } else if (pedida.arquivo != nullptr) {
@@ -112,7 +183,7 @@ int le_opcoes(int argc, char **argv, Pedida &pedida) {
             pedida.arquivo = argv[i];
         }
     }
-    return -1;
+    return confere_pedida(pedida);
 }
 
 // Opens the input named arquivo, standard input for none or -, and names
@@ -168,11 +239,107 @@ std::unique_ptr<Armazem> abre_o_diario(const char *diario, std::FILE *entrada) {
     return armazem;
 }
 
+// Replays the journal at caminho, only read, on the empty queue fp, as a
+// console would at its start: a last line without its end was never
+// acknowledged, and is left out. False, with the reason on stderr, when it
+// cannot be read or a line of it is no change that can be carried out.
+bool le_o_diario(const char *caminho, FilaPrio *fp) {
+    const std::string nome = cita(caminho);
+    std::FILE *arquivo = std::fopen(caminho, "rb");
+    if (arquivo == nullptr) {
+        std::fprintf(stderr, "fila_triagem: cannot open the journal %s: %s\n", nome.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    DoArquivo fonte(arquivo);
+    std::uint64_t numero = 0;
+    std::string recusa;
+    const Lido lido = percorre_linhas(
+        fonte, [] { return true; },
+        [&](const Linha &linha) {
+            numero++;
+            if (!linha.com_fim) return true;
+            Pedido pedido;
+            recusa =
+                faz_linha(fp, linha.texto, linha.longa, Modo::reproducao, pedido, nullptr).recusa;
+            return recusa.empty();
+        });
+    const int erro = fonte.erro();
+    std::fclose(arquivo);
+    if (lido == Lido::erro) {
+        std::fprintf(stderr, "fila_triagem: cannot read the journal %s: %s\n", nome.c_str(),
+                     std::strerror(erro));
+        return false;
+    }
+    if (!recusa.empty()) {
+        std::fprintf(stderr,
+                     "fila_triagem: journal %s, line %llu: %s: damaged or not a journal; no "
+                     "base made from it\n",
+                     nome.c_str(), static_cast<unsigned long long>(numero), recusa.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Opens the base named caminho for a desk or a screen; null, with the
+// reason on stderr, when it is refused.
+std::unique_ptr<Base> abre_a_base(const char *caminho, const ComoAbrir &como,
+                                  const std::vector<Paciente> *inicial) {
+    std::string problema;
+    std::unique_ptr<Base> base = abre_base(caminho, como, inicial, problema);
+    if (base == nullptr)
+        std::fprintf(stderr, "fila_triagem: cannot open the base %s: %s\n", cita(caminho).c_str(),
+                     problema.c_str());
+    return base;
+}
+
+// The desk on the base pedida names, reading entrada.
+int roda_a_mesa(const Pedida &pedida, std::FILE *entrada, const std::string &origem) {
+    std::vector<Paciente> inicial;
+    if (pedida.do_diario != nullptr) {
+        std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila(cria_FilaPrio(),
+                                                                   &libera_FilaPrio);
+        if (fila == nullptr || !le_o_diario(pedida.do_diario, fila.get())) return 2;
+        inicial = arranjo_de(fila.get());
+    }
+    ComoAbrir como;
+    como.mesa = pedida.mesa != nullptr ? pedida.mesa : mesa_padrao();
+    std::unique_ptr<Base> base =
+        abre_a_base(pedida.base, como, pedida.do_diario != nullptr ? &inicial : nullptr);
+    if (base == nullptr) return 2;
+    Triagem triagem(stdout, stderr);
+    if (!triagem.criada()) {
+        std::fprintf(stderr, "fila_triagem: cannot create the queue: %s\n", std::strerror(ENOMEM));
+        return 1;
+    }
+    if (!triagem.usa_base(*base, pedida.base)) return 2;
+    const bool interativo = isatty(fileno(entrada)) != 0;
+    if (interativo) saudacao(stderr);
+    return roda_linhas(entrada, triagem, interativo, origem.c_str());
+}
+
+volatile std::sig_atomic_t parar = 0;
+
+extern "C" void para(int) { parar = 1; }
+
+// The calling screen on the base pedida names, until interrupted.
+int roda_o_painel(const Pedida &pedida) {
+    ComoAbrir como;
+    como.so_leitura = true;
+    std::unique_ptr<Base> base = abre_a_base(pedida.painel, como, nullptr);
+    if (base == nullptr) return 2;
+    std::signal(SIGINT, para);
+    std::signal(SIGTERM, para);
+    return roda_painel(*base, cita(pedida.painel), stdout, stderr, isatty(fileno(stdout)) != 0,
+                       parar);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     Pedida pedida;
     if (const int estado = le_opcoes(argc, argv, pedida); estado >= 0) return estado;
+    if (pedida.painel != nullptr) return roda_o_painel(pedida);
     std::string origem;
     std::FILE *entrada = abre_entrada(pedida.arquivo, origem);
     if (entrada == nullptr) return 2;
@@ -184,6 +351,11 @@ int main(int argc, char **argv) {
     // cut back, rather than the console killed half-way through a line.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    if (pedida.base != nullptr) {
+        const int estado = roda_a_mesa(pedida, entrada, origem);
+        fecha();
+        return estado;
+    }
     std::unique_ptr<Armazem> armazem;
     if (pedida.diario != nullptr) {
         armazem = abre_o_diario(pedida.diario, entrada);

@@ -77,7 +77,8 @@ std::string nome_longo() {
     return "name longer than " + std::to_string(TAMANHO_NOME_FILA - 1) + " bytes";
 }
 
-// Whatever is met first reading the name from the left, or "".
+}  // namespace
+
 std::string problema_do_nome(std::string_view nome) {
     if (nome.empty()) return "missing name";
     for (std::size_t i = 0; i < nome.size();) {
@@ -90,8 +91,6 @@ std::string problema_do_nome(std::string_view nome) {
     if (nome.size() > TAMANHO_NOME_FILA - 1) return nome_longo();
     return "";
 }
-
-}  // namespace
 
 Caractere caractere_em(std::string_view texto, std::size_t i) {
     const auto byte = static_cast<unsigned char>(texto[i]);

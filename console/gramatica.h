@@ -12,6 +12,8 @@
 
 #include "FilaPrioridadeHeap.h"
 
+class Base;
+
 // What a command takes after its word: a priority is one word, a name the
 // rest of the line, so a name comes last.
 enum class Argumento : unsigned char { nenhum, prioridade, nome };
@@ -30,6 +32,7 @@ struct Pedido {
     const Forma *forma = nullptr;  // none for a blank or comment line
     int prioridade = 0;
     char nome[TAMANHO_NOME_FILA] = "";
+    Base *base = nullptr;  // the shared base, for a command that reads it
 };
 
 // What is wrong with a line as a whole, before its words are read, or "".
@@ -43,6 +46,9 @@ std::string_view palavra_do_comando(std::string_view &texto);
 // "" when it is well formed, else why it is not, the first problem met
 // from the left.
 std::string le_argumentos(const Forma &forma, std::string_view resto, Pedido &pedido);
+
+// What is wrong with a name, met first reading it from the left, or "".
+std::string problema_do_nome(std::string_view nome);
 
 // The command as the journal keeps it: one space between words, the
 // priority in plain decimal, the name as stored.

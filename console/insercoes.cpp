@@ -11,17 +11,6 @@
 #include "gramatica.h"
 #include "linhas.h"
 
-namespace {
-
-struct Paciente {
-    int prioridade;
-    std::string nome;
-};
-
-bool operator==(const Paciente &a, const Paciente &b) {
-    return a.prioridade == b.prioridade && a.nome == b.nome;
-}
-
 std::vector<Paciente> arranjo_de(const FilaPrio *fp) {
     std::vector<Paciente> arranjo;
     char nome[TAMANHO_NOME_FILA];
@@ -55,6 +44,18 @@ std::vector<Paciente> ordem_de_insercao(std::vector<Paciente> a) {
     }
     return {ordem.rbegin(), ordem.rend()};
 }
+
+bool refaz(FilaPrio *fp, const std::vector<Paciente> &a) {
+    while (remove_FilaPrio(fp) == 1) {
+    }
+    for (const Paciente &p : ordem_de_insercao(a)) {
+        if (insere_FilaPrio(fp, p.nome.c_str(), p.prioridade) != 1) return false;
+    }
+    // The order assumes a heap: anything else comes back otherwise.
+    return arranjo_de(fp) == a;
+}
+
+namespace {
 
 // Reads texto's bytes as a storage would, from the start on.
 class DoTexto {

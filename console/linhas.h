@@ -25,6 +25,7 @@ struct Linha {
     std::string_view texto;
     bool longa = false;       // longer than maior_linha; texto is then empty
     bool com_fim = false;     // ended by LF, not by the end of input
+    bool com_nul = false;     // holds a NUL byte, kept or not
     std::uint64_t bytes = 0;  // read, its end included
 };
 
@@ -41,6 +42,7 @@ Lido le_linha(Fonte &proxima, char (&buffer)[maior_linha + 1], Linha &linha) {
     while ((c = proxima()) != EOF) {
         linha.bytes++;
         if (c == '\n') break;
+        if (c == '\0') linha.com_nul = true;
         // One byte more than the limit is kept: it may be the CR to drop.
         // The count stops one further, which is long even without that CR.
         if (n < sizeof buffer) buffer[n] = static_cast<char>(c);

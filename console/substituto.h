@@ -29,6 +29,10 @@ inline std::string prefixo_do_substituto(std::string_view nome) {
 // The characters after the prefix.
 constexpr std::size_t proprios_do_substituto = 6;
 
+// What is added to the name of a file found under a new file's name that
+// may hold changes the journal does not, so that it is kept, and says so.
+constexpr std::string_view marca_de_guardada = ".not-in-journal";
+
 // Whether the file named arquivo, in the journal's folder, is one of the
 // journal's new files, given prefixo_do_substituto of the journal's name.
 template <class Texto>

@@ -15,8 +15,18 @@ Triagem::Triagem(std::FILE *saida, std::FILE *erros, std::uint64_t numero)
 
 bool Triagem::usa_diario(Armazem &armazem, const std::string &nome, std::uint64_t folga) {
     diario_.emplace(armazem, cita(nome), folga);
-    if (diario_->abre(fila_.get(), erros_)) return true;
+    const Abertura abertura = diario_->abre(fila_.get(), erros_);
+    if (abertura == Abertura::aberta) return true;
+    // Stopped by its rewrite, the console failed; refused, it never began.
+    falhou_ = abertura == Abertura::parada;
     diario_.reset();
+    return false;
+}
+
+bool Triagem::usa_base(Base &base, const std::string &nome) {
+    mesa_.emplace(base, cita(nome));
+    if (mesa_->abre(fila_.get(), erros_)) return true;
+    mesa_.reset();
     return false;
 }
 
@@ -51,7 +61,8 @@ bool Triagem::confere_escrita(int erro) {
 bool Triagem::fecha_lote() { return entrega_lote(false); }
 
 bool Triagem::entrega_lote(bool esperam) {
-    if (diario_ && !diario_->guarda(fila_.get(), erros_)) {
+    if ((diario_ && !diario_->guarda(fila_.get(), erros_)) ||
+        (mesa_ && !mesa_->conclui(fila_.get(), erros_))) {
         falhou_ = true;
         lote_.descarta();
         return false;
@@ -74,12 +85,16 @@ bool Triagem::entrega_lote(bool esperam) {
 
 bool Triagem::trata(std::string_view linha, bool longa, bool em_lote) {
     const std::uint64_t numero = numero_++;
-    // Lines wait only with a journal, whose sync they share.
-    const bool esperam = em_lote && diario_;
+    // Lines wait only with a journal or a base, whose sync they share.
+    const bool esperam = em_lote && (diario_ || mesa_);
     // A listing is written as it is made: what is held goes before it.
     if (lote_.linhas() > 0 && e_listagem(linha) && !entrega_lote(true)) return false;
     Pedido pedido;
-    Resultado resultado = faz_linha(fila_.get(), linha, longa, Modo::console, pedido, saida_);
+    pedido.base = mesa_ ? &mesa_->base() : nullptr;
+    Resultado resultado;
+    if (mesa_) resultado.recusa = mesa_->prepara(fila_.get(), linha);
+    if (resultado.recusa.empty())
+        resultado = faz_linha(fila_.get(), linha, longa, Modo::console, pedido, saida_);
     if (resultado.erro_de_escrita != 0) {
         std::fprintf(erros_, "fila_triagem: cannot write the output: %s\n",
                      std::strerror(resultado.erro_de_escrita));
@@ -87,11 +102,17 @@ bool Triagem::trata(std::string_view linha, bool longa, bool em_lote) {
         return false;
     }
     if (resultado.mudou && diario_) diario_->muda(pedido, numero);
+    if (resultado.mudou && mesa_ && !mesa_->registra(pedido, numero, erros_)) {
+        falhou_ = true;
+        lote_.descarta();
+        return false;
+    }
     lote_.retem(std::move(resultado.texto), std::move(resultado.recusa), numero);
     // The batch ends where no line waits, at "sai", at what it may hold,
     // or where the journal must be kept at once.
-    if ((!esperam || resultado.sai || diario_->no_limite(fila_.get()) ||
-         lote_.bytes() + diario_->bytes_por_guardar() >= maior_lote) &&
+    const std::size_t por_guardar = diario_ ? diario_->bytes_por_guardar() : 0;
+    if ((!esperam || resultado.sai || (diario_ && diario_->no_limite(fila_.get())) ||
+         lote_.bytes() + por_guardar >= maior_lote) &&
         !entrega_lote(esperam))
         return false;
     return !resultado.sai;
@@ -129,6 +150,12 @@ int roda_de(Fonte &fonte, Triagem &triagem, bool interativo, const char *origem)
 
 }  // namespace
 
+void saudacao(std::FILE *erros) {
+    std::fprintf(erros,
+                 "fila_triagem: a waiting room of up to %d patients; ajuda lists the commands\n",
+                 CAPACIDADE_FILA);
+}
+
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
                  const char *origem, Armazem *diario, const std::string &nome_diario,
                  std::uint64_t folga) {
@@ -137,12 +164,9 @@ int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool in
         std::fprintf(erros, "fila_triagem: cannot create the queue: %s\n", std::strerror(ENOMEM));
         return 1;
     }
-    if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario, folga)) return 2;
-    if (interativo)
-        std::fprintf(erros,
-                     "fila_triagem: a waiting room of up to %d patients; ajuda lists the "
-                     "commands\n",
-                     CAPACIDADE_FILA);
+    if (diario != nullptr && !triagem.usa_diario(*diario, nome_diario, folga))
+        return triagem.estado() == 1 ? 1 : 2;
+    if (interativo) saudacao(erros);
     return roda_linhas(entrada, triagem, interativo, origem);
 }
 

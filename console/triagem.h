@@ -20,6 +20,7 @@
 #include "gramatica.h"
 #include "linhas.h"
 #include "lote.h"
+#include "mesa.h"
 
 // The console from one line to the next: its queue, the number of the next
 // line and whether anything failed; its journal, and the batch of lines
@@ -39,9 +40,17 @@ public:
     // holds more than 4 lines per waiting patient plus folga, it is
     // rewritten shorter. False, with one line on erros, when it is in use,
     // damaged or not a journal (it is then left as it was), or cannot be
-    // read or mended.
+    // read or mended; false too, estado() then 1, when it was replayed but
+    // its rewrite at the start leaves the console unable to go on.
     bool usa_diario(Armazem &armazem, const std::string &nome,
                     std::uint64_t folga = folga_do_diario);
+
+    // Works as a desk of the shared base from now on, reading it into the
+    // empty queue first: each line is carried out on the queue as the base
+    // holds it, and each batch's changes are kept in it, with the calls,
+    // before their answers are printed. nome names it in messages. False,
+    // with one line on erros, when it cannot be read.
+    bool usa_base(Base &base, const std::string &nome);
 
     // Carries out one line, read without its end; longa when it was too
     // long to keep. With em_lote, more lines are already read and waiting:
@@ -79,15 +88,20 @@ private:
     std::uint64_t numero_;
     bool falhou_ = false;  // a line was refused, or something could not be written
     std::optional<Diario> diario_;
+    std::optional<Mesa> mesa_;
     Lote lote_;
 };
+
+// The greeting of a console on a terminal, on erros.
+void saudacao(std::FILE *erros);
 
 // Runs the commands read from entrada until "sai" or the end of input, on a
 // new console kept in diario when one is given. When interativo, a greeting
 // and a prompt before each line go to erros too. origem names entrada in
 // the message for a read error.
-// Returns the console's estado(), 1 when the queue cannot be created, 2 on
-// a read error or a journal refused.
+// Returns the console's estado(), 1 when the queue cannot be created or the
+// journal's rewrite at the start stops it, 2 on a read error or a journal
+// refused.
 int roda_triagem(std::FILE *entrada, std::FILE *saida, std::FILE *erros, bool interativo,
                  const char *origem, Armazem *diario = nullptr, const std::string &nome_diario = "",
                  std::uint64_t folga = folga_do_diario);

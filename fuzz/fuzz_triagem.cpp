@@ -178,6 +178,8 @@ const std::map<std::string, Modelado> &modelos() {
               v.saida += v.ajuda;
               return true;
           }}},
+        // The fuzzer's console keeps no base, and so has no calls to list.
+        {"chamadas", {Leva::nada, [](Vez &) { return false; }}},
         {"sai",
          {Leva::nada,
           [](Vez &v) {

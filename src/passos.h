@@ -30,5 +30,8 @@ enum PassoDaFila {
 
 extern "C" void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int prio_b,
                                int linha);
+// Each comparison of two priorities that the moves evaluate, with its
+// line, as it is evaluated.
+extern "C" void filaprio_comparacao(const FilaPrio *fp, int linha);
 
 #endif

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -75,7 +76,9 @@ public:
     // made, written, synced and locked, and renamed. The name moves to the
     // new file; until the folder is synced, a power cut may leave it on the
     // old one.
-    int substitui(std::string_view texto) override {
+    // Nothing is ever left beside a journal in memory.
+    std::vector<Sobra> sobras(const std::function<bool(const Leitura &)> &) override { return {}; }
+    int substitui(std::string_view texto, std::string &) override {
         conta();
         if (erro_ao_substituir != 0) return erro_ao_substituir;
         for (int passo = 0; passo < 4; passo++) conta();

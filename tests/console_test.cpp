@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "corte.h"
+#include "insercoes.h"
 #include "roteiro.h"
 #include "sorteio.h"
 #include "triagem.h"
@@ -287,6 +288,28 @@ TEST(DiarioReescrito, PastaQueNaoSincronizaPara) {
     EXPECT_EQ(triagem.estado(), 1);
 }
 
+// The same at the start, where the journal is rewritten before any line:
+// the console stops with status 1, as for a change not kept, not 2 as for
+// a journal refused.
+TEST(DiarioReescrito, PastaQueNaoSincronizaNaPartida) {
+    // Five lines for one patient: more than four.
+    ArmazemNaMemoria armazem(
+        "insere 2 Bia\naltera 3 Bia\naltera 4 Bia\naltera 5 Bia\naltera 6 Bia\n");
+    armazem.erro_da_pasta = EIO;
+    std::FILE *entrada = std::tmpfile();
+    ASSERT_NE(entrada, nullptr);
+    Fluxo saida, erros;
+    EXPECT_EQ(
+        roda_triagem(entrada, saida.get(), erros.get(), false, "roteiro", &armazem, "diario", 0),
+        1);
+    std::fclose(entrada);
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(erros.texto(),
+              "fila_triagem: journal 'diario': 5 changes replayed, 1 patient waiting; the last: "
+              "'altera 6 Bia'\nfila_triagem: cannot keep the journal 'diario' rewritten: " +
+                  std::string(std::strerror(EIO)) + "\n");
+}
+
 // A rename that fails leaves the journal as it was, and the console goes on;
 // one that cannot take the journal back after it stops, everything kept.
 TEST(DiarioReescrito, RenomeQueFalha) {
@@ -413,8 +436,8 @@ Custo custo_do_diario() {
 }
 
 // A script read from a file, in blocks: each block pays at most one kept
-// batch, and every other block one rewrite, however many lines they hold;
-// the journal is rewritten when the lines run out.
+// batch, and a rewrite comes once every lotes_por_reescrita batches at
+// most, however many lines they hold, when a block's lines run out.
 TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
     const Custo custo = custo_do_diario();
     ASSERT_GT(custo.reescrita, custo.mudanca) << "no rewrite to measure";
@@ -447,10 +470,12 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
         EXPECT_EQ(impresso.substr(impresso.size() - 10), "75 of 100\n");
         const auto blocos =
             static_cast<long>((texto.size() + bloco_de_entrada - 1) / bloco_de_entrada);
-        // A rewrite comes after every other batch at most, and only at the
-        // end of a block: a listing keeps the batch before it, but does not
-        // rewrite the journal.
-        const long reescritas = listagens ? blocos : (blocos + 1) / 2;
+        // A rewrite comes once every lotes_por_reescrita batches at most,
+        // the first at the first block's end, and only at the end of a
+        // block: a listing keeps the batch before it, but does not rewrite
+        // the journal.
+        const long por_reescrita = static_cast<long>(lotes_por_reescrita);
+        const long reescritas = listagens ? blocos : (blocos + por_reescrita - 1) / por_reescrita;
         if (!listagens) {
             EXPECT_LE(armazem.operacoes - antes,
                       blocos * custo.mudanca + reescritas * (custo.reescrita - custo.mudanca))
@@ -459,9 +484,13 @@ TEST(Ritmo, UmLoteEUmaReescritaPorBlocoLido) {
         }
         EXPECT_LE(armazem.substituicoes, reescritas);
         EXPECT_GE(armazem.substituicoes, 1);
-        // Rewritten at the end, the journal holds one insere per patient,
-        // and rebuilds the same queue.
-        EXPECT_EQ(std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n'), 75);
+        // Past its last rewrite, it holds at most the changes of the
+        // batches a rewrite waits for (each line 20 bytes at least), and
+        // rebuilds the same queue.
+        const auto no_diario =
+            std::count(armazem.conteudo().begin(), armazem.conteudo().end(), '\n');
+        EXPECT_LE(no_diario, static_cast<long>(4 * 75 + folga_do_diario) +
+                                 por_reescrita * static_cast<long>(bloco_de_entrada) / 20);
         ArmazemNaMemoria copia(armazem.conteudo());
         Fluxo nada;
         Triagem refeita(nada.get(), nada.get());
@@ -579,6 +608,56 @@ TEST(Reproducao, SoOQueMuda) {
     }
 }
 
+// A page of zeros that a file system left inside a batch, lines after it:
+// the line that holds it is too long to keep, and is refused for its zeros,
+// wherever they stand in it; a long line without one, for its length.
+TEST(Reproducao, PaginaDeZerosNoMeio) {
+    const struct {
+        std::string linha, motivo;
+    } casos[] = {
+        {std::string(4096, '\0'), "line holds a NUL byte"},
+        {"insere 1 " + std::string(2000, 'a') + std::string(1, '\0'), "line holds a NUL byte"},
+        {std::string(4096, 'a'), "line longer than 1024 bytes"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        ArmazemNaMemoria armazem("insere 1 A\n" + caso.linha + "\ninsere 2 B\n");
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        EXPECT_FALSE(triagem.usa_diario(armazem, "d"));
+        EXPECT_EQ(erros.texto(), "fila_triagem: journal 'd': line 2: " + caso.motivo +
+                                     "; damaged, or not a journal: left as it is\n");
+    }
+}
+
+// Without a journal there is no sync to share: lines waiting or not, each
+// prints as it is carried out, and nothing is held.
+TEST(Console, SemDiarioNadaFicaRetido) {
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    EXPECT_TRUE(triagem.trata("insere 1 A", false, true));
+    EXPECT_TRUE(triagem.trata("consulta", false, true));
+    EXPECT_TRUE(triagem.trata("xyz", false, true));
+    EXPECT_EQ(triagem.em_espera(), 0u);
+    EXPECT_EQ(saida.texto(), "Prio: 1 \tNome: A\n");
+    EXPECT_EQ(erros.texto(), "fila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n");
+}
+
+// A queue made through the module's functions may hold a name the
+// console's lines cannot give back: its inserts, replayed, would build
+// another array, so there is no short journal for it.
+TEST(Insercoes, NomeQueUmaLinhaNaoDevolve) {
+    for (const char *nome : {" Ana", "Ana ", "A\x01"}) {
+        SCOPED_TRACE(cita(nome));
+        std::unique_ptr<FilaPrio, decltype(&libera_FilaPrio)> fila(cria_FilaPrio(),
+                                                                   &libera_FilaPrio);
+        ASSERT_NE(fila, nullptr);
+        ASSERT_EQ(insere_FilaPrio(fila.get(), "Bia", 3), 1);
+        ASSERT_EQ(insere_FilaPrio(fila.get(), nome, 5), 1);
+        EXPECT_EQ(diario_curto(fila.get()), "");
+    }
+}
+
 // A command is its whole word: one that only begins like one is unknown.
 TEST(Console, SoAPalavraInteira) {
     Fluxo saida, erros;
@@ -590,9 +669,12 @@ TEST(Console, SoAPalavraInteira) {
 // Lines that never stop waiting and print nothing: the journal is rewritten
 // before it grows limite_do_diario lines past its rewrite length. When the
 // rewrite cannot be made, the batch goes on rather than being kept at every
-// line past the limit.
+// line past the limit, and the rewrite is tried again once the journal is
+// twice as long, exactly.
 TEST(Ritmo, ReescritoAntesDoLimite) {
     const std::uint64_t comprimento = 4 * 1 + folga_do_diario;
+    const long guardar = custo_do_diario().mudanca;
+    ASSERT_GT(guardar, 0);
     for (const bool falha : {false, true}) {
         SCOPED_TRACE(falha ? "failing" : "made");
         ArmazemNaMemoria armazem;
@@ -601,26 +683,82 @@ TEST(Ritmo, ReescritoAntesDoLimite) {
         ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
         ASSERT_TRUE(triagem.trata("insere 1 A"));
         if (falha) armazem.erro_ao_substituir = EACCES;
-        // The lines in the journal, the insere and the changes since, when
-        // each rewrite came.
-        std::vector<std::uint64_t> reescritas;
+        // The lines in the journal, the insere and the changes since the
+        // last rewrite, at each line that kept its batch and tried one.
+        std::vector<std::uint64_t> tentativas;
         std::size_t escritas = 0, antes = armazem.conteudo().size();
         std::uint64_t no_diario = 1;
         for (std::uint64_t i = 0; i < 5 * limite_do_diario / 2; i++) {
+            const long operacoes = armazem.operacoes;
             ASSERT_TRUE(triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A", false, true));
             no_diario++;
             if (armazem.conteudo().size() != antes) escritas++;
             antes = armazem.conteudo().size();
             ASSERT_LE(escritas, 4u) << "kept at every line past the limit";
-            if (static_cast<std::size_t>(armazem.substituicoes) > reescritas.size()) {
-                reescritas.push_back(no_diario);
-                no_diario = 1;
+            if (armazem.operacoes - operacoes > guardar) {
+                tentativas.push_back(no_diario);
+                if (!falha) no_diario = 1;
             }
         }
-        const std::vector<std::uint64_t> esperadas(2, comprimento + limite_do_diario);
-        EXPECT_EQ(reescritas, falha ? std::vector<std::uint64_t>{} : esperadas);
+        const std::uint64_t limite = comprimento + limite_do_diario;
+        const std::vector<std::uint64_t> esperadas =
+            falha ? std::vector<std::uint64_t>{limite, 2 * limite}
+                  : std::vector<std::uint64_t>{limite, limite};
+        EXPECT_EQ(tentativas, esperadas);
+        EXPECT_EQ(armazem.substituicoes, falha ? 0 : 2);
         EXPECT_EQ(erros.texto().empty(), !falha);
     }
+}
+
+// Batches that each leave the journal long: a rewrite comes at the first,
+// then once every lotes_por_reescrita batches; with no allowance (the test
+// build's), every other batch.
+TEST(Ritmo, UmaReescritaACadaTantosLotes) {
+    const struct {
+        std::uint64_t folga, lotes;
+    } casos[] = {{folga_do_diario, lotes_por_reescrita}, {0, 2}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE("allowance " + std::to_string(caso.folga));
+        ArmazemNaMemoria armazem;
+        Fluxo saida, erros;
+        Triagem triagem(saida.get(), erros.get());
+        ASSERT_TRUE(triagem.usa_diario(armazem, "diario", caso.folga));
+        ASSERT_TRUE(triagem.trata("insere 1 A"));
+        // More lines than four for the one patient plus the allowance.
+        const std::uint64_t por_lote = 4 + caso.folga + 1, lotes = 4 * caso.lotes;
+        std::vector<std::uint64_t> reescritos;  // the batches after which it was rewritten
+        for (std::uint64_t lote = 0; lote < lotes; lote++) {
+            for (std::uint64_t i = 0; i < por_lote; i++)
+                ASSERT_TRUE(
+                    triagem.trata(i % 2 ? "altera 1 A" : "altera 2 A", false, i + 1 < por_lote));
+            if (static_cast<std::size_t>(armazem.substituicoes) > reescritos.size())
+                reescritos.push_back(lote);
+        }
+        const std::vector<std::uint64_t> esperados{0, caso.lotes, 2 * caso.lotes, 3 * caso.lotes};
+        EXPECT_EQ(reescritos, esperados);
+    }
+}
+
+// The limit falls as patients leave: a line that removes one takes the
+// journal past it at once, without ever standing at it, and the batch is
+// kept and the journal rewritten there.
+TEST(Ritmo, LimiteQueCaiAbaixoDoDiario) {
+    ArmazemNaMemoria armazem;
+    Fluxo saida, erros;
+    Triagem triagem(saida.get(), erros.get());
+    ASSERT_TRUE(triagem.usa_diario(armazem, "diario"));
+    ASSERT_TRUE(triagem.trata("insere 1 A"));
+    ASSERT_TRUE(triagem.trata("insere 1 B"));
+    const std::uint64_t limite_com_dois = 4 * 2 + folga_do_diario + limite_do_diario;
+    // Lines waiting, up to one short of the limit with two patients.
+    for (std::uint64_t linhas = 2; linhas + 1 < limite_com_dois; linhas++)
+        ASSERT_TRUE(triagem.trata(linhas % 2 ? "altera 1 A" : "altera 2 A", false, true));
+    EXPECT_EQ(armazem.substituicoes, 0);
+    EXPECT_EQ(armazem.conteudo(), "insere 1 A\ninsere 1 B\n");
+    // With one patient, its limit is four lines lower.
+    ASSERT_TRUE(triagem.trata("remove B", false, true));
+    EXPECT_EQ(armazem.substituicoes, 1);
+    EXPECT_EQ(armazem.conteudo(), "insere 2 A\n");
 }
 
 // A rewrite that cannot be made: said once, tried again as the journal
@@ -699,7 +837,8 @@ TEST_F(DiarioNoDisco, TrancaOArquivoQueONomeNomeia) {
         auto terceiro = abre_armazem(caminho.c_str(), problema);
         ASSERT_TRUE(primeiro && segundo && terceiro) << problema;
         ASSERT_EQ(terceiro->tranca(), 0);
-        ASSERT_EQ(terceiro->substitui("insere 2 Bia\n"), 0);
+        std::string deixado;
+        ASSERT_EQ(terceiro->substitui("insere 2 Bia\n", deixado), 0);
         EXPECT_EQ(primeiro->tranca(), EWOULDBLOCK);
     }
     EXPECT_EQ(segundo->tranca(), 0);

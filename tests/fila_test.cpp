@@ -491,6 +491,13 @@ INSTANTIATE_TEST_SUITE_P(
                   remove_paciente("B"),
                   1,
                   {"A", "D", "C", "F", "E"}},
+        // D 9 has just risen to the front; C 0 then sinks below A, a lone
+        // child at the end of the array.
+        CasoRegra{"desce_abaixo_do_filho_sozinho",
+                  {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 9}},
+                  altera("C", 0),
+                  1,
+                  {"D", "A", "B", "C"}},
         CasoRegra{"remove_o_ultimo", seis(5), remove_paciente("F"), 1, {"A", "B", "C", "D", "E"}},
         // F 9 rose above C 9 on insertion; C, the last, fills the front and
         // stays above F, its equal child, as in a plain removal.

@@ -175,6 +175,15 @@ class Pagina {
 
   tela(largura, altura) { return this.p.setViewport({ width: largura, height: altura }); }
 
+  // Until the page is laid out as the test means it: the window of the
+  // size asked, the fonts loaded, and a frame drawn since, in which the
+  // page's own observers of sizes have run.
+  async assenta(largura, altura) {
+    await this.p.waitForFunction((l, a) => innerWidth === l && innerHeight === a, {}, largura, altura);
+    await this.js(() => document.fonts.ready.then(() => true));
+    await this.quadro();
+  }
+
   // Entries de to ate - 1, with names of every length, priorities of
   // every width and ties, through the page's own command path.
   enche(ate, de = 0) {
@@ -321,6 +330,7 @@ for (const semente of SEMENTES) {
     async (pagina) => {
       const linhas = linhasAoAcaso(semente);
       const esperado = esperadoDoConsole(linhas);
+      let anterior = { saida: "", erros: "" };
       for (const [k, linha] of linhas.entries()) {
         await pagina.digita(linha);
         const visto = await pagina.js(() => ({
@@ -328,7 +338,11 @@ for (const semente of SEMENTES) {
           erros: document.getElementById("recusa").textContent,
           array: fila.array(),
         }));
-        assert.deepEqual(visto, esperado[k], `line ${k + 1} of seed ${semente}: ${JSON.stringify(linha)}`);
+        // An empty line prints nothing, and leaves the answer shown as it was.
+        const esperada = /^[ \t]*$/.test(linha) ? { ...esperado[k], saida: anterior.saida, erros: anterior.erros }
+          : esperado[k];
+        assert.deepEqual(visto, esperada, `line ${k + 1} of seed ${semente}: ${JSON.stringify(linha)}`);
+        anterior = visto;
       }
     });
 }
@@ -419,6 +433,7 @@ for (const [largura, altura] of [[1280, 960], [375, 812], [1920, 1080]]) {
       await pagina.tela(largura, altura);
       await pagina.js(() => { document.getElementById("velocidade").value = 1; });
       await pagina.enche(n);
+      await pagina.assenta(largura, altura);
       await pagina.js(() => scrollTo(0, 0));
       const antes = await pagina.js(posicoes);
       const movidos = [];
@@ -594,8 +609,9 @@ for (const nome of ["مريض جديد جدا", "\u202eAna"]) {
         descricao: isolado(document.getElementById("arvore-descricao")),
         celula: isolado(document.getElementById("array")),
         no: [...document.querySelectorAll("#arvore g.no")].filter((g) => g.dataset.nome === nome)
-          .every((g) => [nome, [...nome].slice(0, 7).join("") + "…"]
-            .includes(g.querySelector("text.nome").textContent) && g.querySelector("text.nome").children.length === 0),
+          .every((g) => [nome, [...nome].slice(0, 11).join("") + "…"]
+            .includes(g.querySelector("text.nome").textContent) &&
+            [...g.querySelector("text.nome").children].every((l) => l.tagName === "tspan" && l.children.length === 0)),
         titulo: [...document.querySelectorAll("#arvore title")]
           .some((t) => t.textContent.endsWith("\u2068" + nome + "\u2069")),
       };
@@ -925,7 +941,12 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   await pagina.clica("pratica");
   const le = () => pagina.js(() => [document.getElementById("pergunta-texto").textContent,
                                     document.getElementById("porque").textContent, fila.pagina.lance]);
-  const no = (k) => pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  // A click elsewhere first: two clicks on one node would be a double
+  // click, whose second answers nothing.
+  const no = async (k) => {
+    await pagina.p.click("h1");
+    await pagina.p.click(`#arvore g.no[data-posicao="${k}"]`);
+  };
   let certas = 0, dadas = 0, perguntadas = 0;
   for (const linha of mudancasAoAcaso(12, 30)) {
     await pagina.js((linha) => fila.comando(linha), linha);
@@ -948,11 +969,17 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
       await no(errado);
       const [depois, porque, passo] = await le();
       assert.deepEqual([depois, passo], [pergunta, k], `${linha}: [${errado}] taken at move ${k}`);
-      assert.ok(porque.startsWith(errado === aqui ? "It does not stay. " : `Not [${errado}]. `), porque);
+      // The first wrong answer says what to compare; the next, the
+      // comparison that decides.
+      assert.ok(porque.startsWith((errado === aqui ? "It does not stay. " : `Not [${errado}]. `) + "Try again: "),
+        porque);
       dadas++;
       if (!ultimo) {
         await pagina.clica("pratica-fica");
-        assert.deepEqual(await le(), [pergunta, "It does not stay. " + porque.replace(/^[^.]*\. /, ""), k]);
+        const [, decide, passo_] = await le();
+        assert.equal(passo_, k);
+        assert.match(decide, new RegExp(`^It does not stay\\. It (rises past its parent|sinks below (the larger|its ` +
+          `only) child) \\[${certo}\\] `), decide);
         dadas++;
       }
       if (ultimo && sorte() < 0.5) await pagina.clica("pratica-fica");
@@ -967,4 +994,349 @@ caso("practice accepts the module's move and refuses another", async (pagina) =>
   }
   assert.ok(perguntadas > 5, `${perguntadas} changes asked about`);
   assert.equal(await pagina.texto("pratica-placar"), `${certas} right of ${dadas} answers`);
+});
+
+// A class's hands: the second click of a double click lands where the
+// first did, on the same button or, where the first disabled it, on
+// nothing; the page does not scroll under the pointer. Each row: the
+// case, the screen, what is done first, the element put at the top of the
+// window (with an offset), and the button clicked twice.
+const umaPratica = async (pagina) => {
+  await pagina.js(() => {
+    for (let p = 1; p < 8; p++) fila.comando(`insere ${p} P${p}`);
+    document.getElementById("pratica").click();
+    fila.comando("insere 9 Z");
+  });
+};
+const responde = (pagina, k) => pagina.js((k) => {
+  document.getElementById("pratica-no").value = k;
+  document.getElementById("pratica-responde").click();
+}, k);
+const proximoCerto = (pagina) => pagina.js(() => {
+  const p = fila.pagina, k = p.lance;
+  return k === p.quadros.length - 1 ? p.quadros[k].movendo : p.quadros[k + 1].movendo;
+});
+const umRoteiroSeguro = async (pagina) => {
+  await pagina.relogioFalso();
+  await pagina.cola("comando", Array.from({ length: 6 }, (_, i) => `insere ${i} R${i}`).join("\n"));
+};
+const CLIQUES_DUPLOS = [
+  ["Skip with the tree in view", [1280, 800], async (pagina) => {
+    await pagina.enche(15);
+    await pagina.js(() => fila.comando("insere 99 Z"));
+  }, "#lances", 0, "#pula", "toca"],
+  ["Stop during a script", [1280, 800], umRoteiroSeguro, "#lances", 0, "#para", "toca"],
+  ["Stop on a phone", [375, 812], umRoteiroSeguro, "#lances", 0, "#para", "toca"],
+  ["the last It stays", [1280, 800], async (pagina) => {
+    await umaPratica(pagina);
+    while (await pagina.js(() => fila.pagina.lance < fila.pagina.quadros.length - 1))
+      await responde(pagina, await proximoCerto(pagina));
+  }, "#lances", 0, "#pratica-fica", "toca"],
+  ["a refused altera after a long listing, on a phone", [375, 812], async (pagina) => {
+    await pagina.enche(100);
+    await pagina.js(() => { fila.comando("heap"); document.getElementById("prioridade").value = "x"; });
+  }, "#curta", -300, "#curta [data-verbo=altera]", null],
+  ["Save as a script after a long listing scrolled, on a phone", [375, 812], async (pagina) => {
+    await pagina.enche(100);
+    await pagina.js(() => { fila.comando("heap"); document.getElementById("resposta").scrollTop = 500; });
+  }, "#curta", -300, "#salva", null],
+];
+for (const [nome, [largura, altura], prepara, topo, desvio, botao] of CLIQUES_DUPLOS) {
+  caso(`a double click lands where the first click did: ${nome}`, async (pagina) => {
+    await prepara(pagina);
+    await pagina.assenta(largura, altura);
+    await pagina.js((topo, desvio) => {
+      scrollTo(0, scrollY + document.querySelector(topo).getBoundingClientRect().top + desvio);
+    }, topo, desvio);
+    await pagina.anotaCliques();
+    await pagina.js(() => document.addEventListener("click", (ev) => {
+      if (ev.target.type === "file") ev.preventDefault();
+    }, true));
+    const antes = await pagina.js(() => scrollY);
+    const [x, y] = await pagina.centro(botao);
+    await pagina.p.mouse.click(x, y, { count: 2 });
+    const id = await pagina.js((b) => document.querySelector(b).id || document.querySelector(b).dataset.verbo, botao);
+    const cliques = await pagina.clicados();
+    assert.ok(cliques.length >= 1 && cliques.every((c) => c === id), `the clicks reached ${cliques}`);
+    assert.equal(await pagina.js(() => scrollY), antes);
+  }, { tela: [largura, altura] });
+}
+
+// Enter on a button that it disables: the keyboard goes on from the
+// nearest button of its row that is on, and the page stays where it was.
+for (const [nome, [largura, altura], prepara, topo, desvio, botao, foco] of CLIQUES_DUPLOS.filter((c) => c[6])) {
+  caso(`the focus stays in the row of a button it disables: ${nome}`, async (pagina) => {
+    await prepara(pagina);
+    await pagina.assenta(largura, altura);
+    await pagina.js((topo, desvio) => {
+      scrollTo(0, scrollY + document.querySelector(topo).getBoundingClientRect().top + desvio);
+    }, topo, desvio);
+    const antes = await pagina.js(() => scrollY);
+    await pagina.js((b) => document.querySelector(b).focus({ preventScroll: true }), botao);
+    await pagina.p.keyboard.press("Enter");
+    assert.deepEqual(await pagina.js(() => [document.activeElement.id, scrollY]), [foco, antes]);
+  }, { tela: [largura, altura] });
+}
+
+// In practice, answers to changes on names of every length: no control
+// moves, on a laptop and on a phone.
+for (const [largura, altura] of [[1280, 960], [375, 812]]) {
+  caso(`practice's controls stay where they are with every answer: ${largura}x${altura}`, async (pagina) => {
+    const nomes = ["A", "Bo", "Gabriela 16", "Maria Aparecida Souza", "x".repeat(29)];
+    await pagina.js((nomes) => {
+      for (let i = 0; i < 12; i++) fila.comando(`insere ${i} ${nomes[i % nomes.length]}`);
+      document.getElementById("pratica").click();
+    }, nomes);
+    await pagina.assenta(largura, altura);
+    await pagina.js(() => scrollTo(0, 0));
+    const antes = await pagina.js(posicoes);
+    const movidos = [];
+    for (const linha of [`insere 20 ${nomes[2]}`, "retira", `altera 0 ${nomes[3]}`, "insere 30 A"]) {
+      await pagina.js((linha) => fila.comando(linha), linha);
+      while (!(await pagina.texto("pergunta-texto")).startsWith("No question now")) {
+        const certo = await proximoCerto(pagina);
+        for (const k of [certo === 0 ? 1 : 0, certo]) {
+          await responde(pagina, k);
+          await pagina.js(() => scrollTo(0, 0));
+          const depois = await pagina.js(posicoes);
+          movidos.push(...antes.filter((a, i) => a.slice(1).some((x, j) => Math.abs(x - depois[i][j + 1]) > 0.5))
+            .map((a) => [linha, a[0]]));
+        }
+      }
+    }
+    assert.deepEqual(movidos, []);
+  }, { tela: [largura, altura] });
+}
+
+caso("a double click on Answer answers once", async (pagina) => {
+  await umaPratica(pagina);
+  await pagina.p.select("#pratica-no", "3");
+  const [x, y] = await pagina.centro("#pratica-responde");
+  await pagina.p.mouse.click(x, y, { count: 2 });
+  assert.deepEqual([await pagina.texto("pratica-placar"), await pagina.texto("pergunta-texto")],
+    ["1 right of 1 answer", "Where does [3] go next?"]);
+});
+
+caso("an Enter after a paste does nothing but count its line", async (pagina) => {
+  await pagina.relogioFalso();
+  await pagina.cola("comando", "insere 1 A\ninsere 2 B\nxyz\ninsere 3 C");
+  await pagina.digita("");
+  assert.deepEqual(await rodando(pagina), ["1", "Pause"]);
+  while ((await pagina.pendentes()).length) await pagina.tique();
+  await pagina.esperaRoteiro();
+  assert.deepEqual([await pagina.texto("recusa"), await pagina.texto("aviso")],
+    [recusa(3, "xyz"), ""]);
+  await pagina.digita("foo");
+  assert.equal(await pagina.texto("recusa"), recusa(6, "foo"));
+});
+
+// A one-line paste past the console's limit runs as the page runs a
+// pasted script: refused, numbered, and the field left empty, one of 100
+// MiB too; one the console takes is left to the field.
+for (const [id, tamanho] of [["comando", 100 << 20], ["nome", 100 << 20], ["comando", 1100]]) {
+  caso(`a one-line paste too long for the console, ${tamanho} bytes in ${id}`, async (pagina) => {
+    const cancelada = await pagina.js((id, tamanho) => {
+      const campo = document.getElementById(id);
+      const ev = new ClipboardEvent("paste", { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+      ev.clipboardData.setData("text/plain", "insere 1 " + "x".repeat(tamanho));
+      campo.focus();
+      return !campo.dispatchEvent(ev);
+    }, id, tamanho);
+    await pagina.esperaRoteiro();
+    assert.equal(cancelada, true);
+    assert.equal(await pagina.js((id) => document.getElementById(id).value, id), "");
+    assert.match(await pagina.texto("recusa"), /line 1: line longer than 1024 bytes/);
+  });
+}
+caso("a one-line paste the console takes is left to the field", async (pagina) => {
+  assert.equal(await pagina.js(() => {
+    const ev = new ClipboardEvent("paste", { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+    ev.clipboardData.setData("text/plain", "x".repeat(1000));
+    return document.getElementById("comando").dispatchEvent(ev);
+  }), true);
+});
+
+// The session kept as it goes: a tab that dies without being left (here,
+// one whose leaving saves nothing) finds its states on a reload; and a
+// reload in the middle of a script says what it did not run, and runs it.
+caso("the session is kept as it goes", async (pagina) => {
+  await pagina.digita("insere 5 Ana", "insere 7 Bo", "xyz");
+  await pagina.js(() => addEventListener("pagehide", (ev) => ev.stopImmediatePropagation(), true));
+  await pagina.p.waitForFunction(() => {
+    const s = sessionStorage.getItem("fila-sessao");
+    return s !== null && JSON.parse(s).linhas === 3;
+  });
+  await pagina.p.reload();
+  await pagina.p.waitForFunction("document.body.dataset.pronta === '1'");
+  assert.deepEqual([await pagina.texto("estado"), await pagina.array()], ["state 2 of 2", [[7, "Bo"], [5, "Ana"]]]);
+  await pagina.digita("foo");
+  assert.equal(await pagina.texto("recusa"), recusa(4, "foo"));
+});
+caso("a reload in the middle of a script offers the lines it did not run", async (pagina) => {
+  const linhas = [...Array.from({ length: 20 }, (_, i) => `insere ${i % 7} R${i}`), "xyz"];
+  await pagina.relogioFalso();
+  await pagina.cola("comando", linhas.join("\n"));
+  for (let i = 0; i < 5; i++) await pagina.tique();
+  const feitas = await pagina.js(() => fila.pagina.linhas);
+  await pagina.p.reload();
+  await pagina.p.waitForFunction("document.body.dataset.pronta === '1'");
+  assert.match(await pagina.texto("aviso"), new RegExp(`the ${linhas.length - feitas} lines left in the script were not run`));
+  await pagina.clica("segue-roteiro");
+  await pagina.clica("resto");
+  await pagina.esperaRoteiro();
+  const console = console_([...linhas, "heap"]);
+  assert.equal(await pagina.texto("recusa"), console.erros);
+  assert.deepEqual(await pagina.array(), console.saida.split("\n").filter((l) => / Prio: /.test(l))
+    .map((l) => { const [, p, n] = l.match(/^\d+\) Prio: (-?\d+) \tNome: (.*)$/); return [Number(p), n]; }));
+});
+
+// A class's names of twelve characters and priorities of nine digits: 31
+// of them whole at 1920x1080, every name whole, no overview; the same after
+// a 32nd entry, which needs the overview, is taken out again.
+const NOMES_DE_12 = ["Ana Carolina", "Maria Helena", "João Gabriel", "Pedro Miguel", "Luiz Eduardo", "Rafael Souza",
+  "Bruna Santos", "Lucas Mendes", "Júlia Moraes", "Tiago Campos"];
+const arvoreInteira = () => {
+  const c = document.getElementById("caixa-arvore");
+  return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+    document.getElementById("visao").getBoundingClientRect().width,
+    [...document.querySelectorAll("#arvore g.no")].filter((g) =>
+      g.querySelector("text.nome").textContent !== g.dataset.nome).map((g) => g.dataset.nome)];
+};
+caso("31 names of 12 characters whole on a 1920x1080 projector", async (pagina) => {
+  await pagina.tela(1920, 1080);
+  await pagina.js((nomes) => {
+    for (let i = 0; i < 31; i++) fila.comando("insere " + (100000000 + (i * 7919) % 900000000) + " " + nomes[i % 10]);
+  }, NOMES_DE_12);
+  await pagina.quadro();
+  assert.deepEqual(await pagina.js(arvoreInteira), [0, 0, 0, []]);
+  await pagina.digita("insere 999999999 Zacarias Figueiredo");
+  await pagina.p.waitForFunction(() => document.getElementById("visao").getBoundingClientRect().width > 0);
+  await pagina.digita("retira");
+  await pagina.p.waitForFunction(() => document.getElementById("visao").getBoundingClientRect().width === 0);
+  await pagina.quadro();
+  assert.deepEqual(await pagina.js(arvoreInteira), [0, 0, 0, []]);
+});
+
+// A change with no move lights four lines in three functions: each is in
+// the source box's view, or named by the line above or under the box on
+// the side where it is, also with the box scrolled by hand to either end.
+const luzNaCaixa = () => {
+  const caixa = document.getElementById("fonte-codigo"), c = caixa.getBoundingClientRect();
+  const nota = (id) => {
+    const e = document.getElementById(id);
+    return e ? [e.textContent, e.scrollWidth <= e.clientWidth + 1] : ["", false];
+  };
+  return [[...caixa.querySelectorAll(".linha-fonte.acesa")].map((e) => {
+    const r = e.getBoundingClientRect();
+    return [Number(e.dataset.linha), r.top >= c.top - 1 && r.bottom <= c.bottom + 1];
+  }), nota("fonte-acima"), nota("fonte-abaixo")];
+};
+for (const [largura, altura] of [[1280, 600], [1920, 1080]]) {
+  caso(`each lit line of a change with no move in view, or said where it is: ${largura}x${altura}`, async (pagina) => {
+    await pagina.tela(largura, altura);
+    await pagina.js(() => {
+      for (const l of ["insere 9 Ana", "insere 5 Bo", "insere 5 Cy", "insere 1 Di", "insere 1 Ed"]) fila.comando(l);
+      document.getElementById("fonte").scrollIntoView();
+    });
+    await pagina.digita("altera 4 Bo");
+    for (const rolagem of [null, "0", "fim"]) {
+      if (rolagem) {
+        await pagina.js((r) => {
+          const caixa = document.getElementById("fonte-codigo");
+          caixa.scrollTop = r === "fim" ? caixa.scrollHeight : 0;
+        }, rolagem);
+      }
+      await pagina.quadro();
+      const [luzes, acima, abaixo] = await pagina.js(luzNaCaixa);
+      assert.equal(luzes.length, 4);
+      const numeros = (nota) => (nota[0].match(/\d+/g) || []).map(Number);
+      assert.deepEqual([...numeros(acima), ...numeros(abaixo)].sort((a, b) => a - b),
+        luzes.filter(([, vista]) => !vista).map(([n]) => n).sort((a, b) => a - b), `${rolagem}: ${acima} ${abaixo}`);
+      for (const [nota, lado] of [[acima, "above"], [abaixo, "below"]]) {
+        if (numeros(nota).length) assert.ok(nota[1] && nota[0].includes(lado), nota[0]);
+      }
+    }
+  });
+}
+
+// The code no smaller than the body's text, and on a phone at 200 % (a
+// window of half its size) no word of it split across two lines.
+caso("the code at the body's size, and split only between words on a phone at 200 %", async (pagina) => {
+  await pagina.enche(12);
+  await pagina.digita("retira");
+  const [corpo, codigo] = await pagina.js(() => [parseFloat(getComputedStyle(document.body).fontSize),
+    Math.min(...[...document.querySelectorAll("#fonte-codigo code, #fonte-codigo .numero")].map((e) =>
+      parseFloat(getComputedStyle(e).fontSize)))]);
+  assert.ok(codigo >= corpo, `${codigo} < ${corpo}`);
+  await pagina.tela(188, 406);
+  await pagina.js(() => { document.getElementById("fonte").open = true; });
+  await pagina.quadro();
+  const partidas = await pagina.js(() => {
+    const partidas = [];
+    for (const code of document.querySelectorAll("#fonte-codigo code")) {
+      const texto = code.firstChild;
+      if (!texto) continue;
+      for (const m of texto.data.matchAll(/\w+/g)) {
+        const r = document.createRange();
+        r.setStart(texto, m.index);
+        r.setEnd(texto, m.index + m[0].length);
+        const linhas = new Set([...r.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.top)));
+        if (linhas.size > 1) partidas.push(m[0]);
+      }
+    }
+    return partidas;
+  });
+  assert.deepEqual(partidas, []);
+  assert.equal(await pagina.js(() => document.documentElement.scrollWidth - document.documentElement.clientWidth), 0);
+});
+
+// The cost chart over random sessions: no mark more than three quarters
+// under another, each mark of several changes with its count beside it,
+// and no mark nor count over a bound's name.
+caso("the cost chart hides no mark, and no mark covers a bound's name", async (pagina) => {
+  for (const semente of [3, 4]) {
+    await pagina.js(() => fila.recomeca());
+    const sorte = sorteador(semente);
+    const linhas = Array.from({ length: 60 }, (_, i) => `insere ${Math.floor(sorte() * 10)} P${i}`)
+      .concat(mudancasAoAcaso(semente, 80));
+    await pagina.js((linhas) => { for (const l of linhas) fila.comando(l); }, linhas);
+    await pagina.quadro();
+    const d = await pagina.js(() => {
+      // Each shape's box in the chart's own units, which are CSS pixels,
+      // without its outline, which Firefox counts in a client box.
+      const svg = document.getElementById("grafico");
+      const caixa = (e) => {
+        const b = e.getBBox();
+        let [dx, dy] = [0, 0];
+        for (let x = e; x !== svg; x = x.parentNode) {
+          const t = x.transform && x.transform.baseVal.consolidate();
+          if (t) [dx, dy] = [dx + t.matrix.e, dy + t.matrix.f];
+        }
+        return [b.x + dx, b.y + dy, b.x + b.width + dx, b.y + b.height + dy];
+      };
+      return {
+        marcas: [...svg.querySelectorAll("g.ponto")].map((g) => [g.dataset.estados.split(" ").length,
+          caixa(g.firstElementChild)]),
+        quantas: [...svg.querySelectorAll("text.quantas")].map((t) => [t.textContent, ...caixa(t)]),
+        nomes: [...svg.querySelectorAll("text.nome-limite")].map(caixa),
+      };
+    });
+    const sobre = (a, b, folga = 0.5) => Math.min(a[2], b[2]) - Math.max(a[0], b[0]) > folga &&
+      Math.min(a[3], b[3]) - Math.max(a[1], b[1]) > folga;
+    const area = (a) => (a[2] - a[0]) * (a[3] - a[1]);
+    const coberta = (a, b) => Math.max(0, Math.min(a[2], b[2]) - Math.max(a[0], b[0])) *
+      Math.max(0, Math.min(a[3], b[3]) - Math.max(a[1], b[1])) > 0.75 * area(a);
+    assert.deepEqual(d.marcas.flatMap(([, a], i) => d.marcas.filter(([, b], j) => i !== j && coberta(a, b))
+      .map(() => i)), [], `seed ${semente}`);
+    assert.equal(d.quantas.length, d.marcas.filter(([k]) => k > 1).length);
+    for (const [k, m] of d.marcas) {
+      if (k > 1) {
+        assert.ok(d.quantas.some(([t, ...q]) => t === String(k) && Math.abs((q[1] + q[3]) / 2 - (m[1] + m[3]) / 2) < 16),
+          `seed ${semente}: a mark of ${k} with no count`);
+      }
+    }
+    assert.equal(d.nomes.length, 2);
+    assert.deepEqual([...d.marcas.map(([, m]) => m), ...d.quantas.map(([, ...q]) => q)]
+      .filter((m) => d.nomes.some((n) => sobre(m, n))), [], `seed ${semente}`);
+  }
 });

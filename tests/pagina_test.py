@@ -18,6 +18,7 @@ save the documentation's screenshots in, if set).
 import base64
 import hashlib
 import json
+import math
 import os
 import random
 import re
@@ -189,7 +190,7 @@ class Pagina(Base):
         self.assertIn("[0] 9 Teste\n", self.texto("arvore-texto"))
         celulas = self.js("return [...document.querySelectorAll('#array li')].map(l => l.textContent)")
         self.assertEqual(len(celulas), 100)
-        self.assertEqual(self.texto("titulo-array"), "The array: 100 entries")
+        self.assertEqual(self.texto("titulo-array"), "The array: 7 patients in its 100 places")
         self.assertEqual(celulas[:2] + celulas[7:8], ["0: 9 Teste", "1: 6 Welmur", "7"])
 
     def test_o_cenario_da_demonstracao(self):
@@ -1044,8 +1045,10 @@ class Legibilidade(Base):
                 tela_normal()
 
     def test_nome_longo_encurtado_com_o_nome_inteiro_a_mao(self):
-        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximil…"), ("Pacientes", "Pacient…"),
-                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ")]:
+        for nome, no_no in [("Maximiliano Albuquerque Souza", "Maximiliano…"), ("Pacientes", "Pacientes"),
+                            ("Paciente", "Paciente"), ("Zé", "Zé"), ("ÁÉÍÓÚÇÃÕ", "ÁÉÍÓÚÇÃÕ"),
+                            ("Ana Carolina", "Ana Carolina"), ("Ana Carolinas", "Ana Carolin…"),
+                            ("Maximilianos", "Maximilianos"), ("Maximilianoss", "Maximiliano…")]:
             with self.subTest(nome):
                 self.setUp()
                 self.digita(f"insere 5 {nome}")
@@ -1114,7 +1117,7 @@ class ParaTodos(Base):
     def test_foco_quando_o_botao_se_desativa(self):
         casos = [
             ("the last Step", ["insere 1 A", "insere 2 B"], "proximo", 1, "toca"),
-            ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "comando"),
+            ("Skip", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], "pula", 1, "toca"),
             ("Back to the first state", ["insere 1 A"], "volta", 1, "avanca"),
             ("Forward to the last state", ["insere 1 A", "insere 2 B"], "avanca", 0, "insere"),
         ]
@@ -1283,10 +1286,12 @@ class Turma(Base):
         """Played, a script whose lines move nothing still runs a slice of
         lines at a time, and the page is drawn and takes clicks between."""
         self.relogio_falso()
-        self.cola("comando", "tamanho\n" * 250)
-        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 150 lines left.", [0]))
+        fatia = self.js("return LINHAS_POR_FATIA")
+        self.cola("comando", "tamanho\n" * (2 * fatia + fatia // 2))
+        self.assertEqual((self.texto("aviso"), self.pendentes()),
+                         (f"Running the script: {fatia + fatia // 2} lines left.", [0]))
         self.tique()
-        self.assertEqual((self.texto("aviso"), self.pendentes()), ("Running the script: 50 lines left.", [0]))
+        self.assertEqual((self.texto("aviso"), self.pendentes()), (f"Running the script: {fatia // 2} lines left.", [0]))
         self.tique()
         self.assertEqual((self.js("return document.body.dataset.roteiro"), self.pendentes()), ("", []))
 
@@ -1480,8 +1485,10 @@ class Turma(Base):
                       descricao: isolado(document.getElementById('arvore-descricao')),
                       celula: isolado(document.getElementById('array')),
                       no: [...document.querySelectorAll('#arvore g.no')].filter(g => g.dataset.nome === nome)
-                        .every(g => [nome, [...nome].slice(0, 7).join('') + '…'].includes(
-                          g.querySelector('text.nome').textContent) && g.querySelector('text.nome').children.length === 0),
+                        .every(g => [nome, [...nome].slice(0, 11).join('') + '…'].includes(
+                          g.querySelector('text.nome').textContent) &&
+                          [...g.querySelector('text.nome').children].every(l => l.tagName === 'tspan' &&
+                                                                                 l.children.length === 0)),
                       titulo: [...document.querySelectorAll('#arvore title')].some(t =>
                         t.textContent.endsWith('\\u2068' + nome + '\\u2069')),
                     };""", nome)
@@ -1855,10 +1862,10 @@ class Turma(Base):
         """Names cut to the same start are told apart: each keeps as much
         of its start as tells it from the others, or is shown whole."""
         casos = [
-            (["Gabriel Souza", "Gabriel Lima"], ["Gabriel S…", "Gabriel L…"]),
+            (["Gabriela Souza", "Gabriela Sousa"], ["Gabriela Souz…", "Gabriela Sous…"]),
             (["Gabrielle", "Gabriella"], ["Gabrielle", "Gabriella"]),
-            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximil…", "Maximil…"]),
-            (["Maximiliano Souza", "Rui"], ["Maximil…", "Rui"]),
+            (["Maximiliano Souza", "Maximiliano Souza"], ["Maximiliano…", "Maximiliano…"]),
+            (["Maximiliano Souza", "Rui"], ["Maximiliano…", "Rui"]),
         ]
         for nomes, rotulos in casos:
             with self.subTest(nomes):
@@ -1891,7 +1898,7 @@ class Turma(Base):
         the first's rest still runs: the second script then runs at once,
         unanimated, and the command after it."""
         self.relogio_falso()
-        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 250)
+        self.cola("comando", "insere 1 A\ninsere 2 B\n" + "consulta\n" * 1000)
         self.cola("comando", "insere 4 D\ninsere 5 E")
         self.digita("tamanho")
         esperas = []
@@ -2396,17 +2403,19 @@ class FonteAoLado(Base):
             antes = -1
             while True:
                 self.quadro()
-                f, rolagem, maximo, desvio = self.js("""const caixa = document.getElementById('fonte-codigo'),
+                f, rolagem, maximo, desvio, ultima = self.js("""const caixa = document.getElementById('fonte-codigo'),
                       c = caixa.getBoundingClientRect(), acesas = [...caixa.querySelectorAll('.linha-fonte.acesa')];
                     return [acesas.filter(e => { const r = e.getBoundingClientRect();
                               return r.top < c.top - 1 || r.bottom > c.bottom + 1; }).map(e => e.dataset.linha),
                             caixa.scrollTop, caixa.scrollHeight - caixa.clientHeight,
-                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3]""")
+                            acesas[0].getBoundingClientRect().top - c.top - caixa.clientHeight / 3,
+                            acesas[acesas.length - 1].getBoundingClientRect().bottom - c.bottom]""")
                 fora += f
                 # Where the box scrolled to them, the first lit line is a
-                # third of the way down it.
+                # third of the way down it, or higher with the last one at
+                # the box's foot.
                 if rolagem != antes and 0 < rolagem < maximo:
-                    rolagens.append(round(desvio))
+                    rolagens.append(round(desvio) if desvio > -2 or abs(ultima) > 2 else 0)
                 antes = rolagem
                 if not NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
                     break
@@ -2619,10 +2628,11 @@ LE_MUDANCA = """fila.comando(arguments[0]);
 CUSTO = re.compile(r"The (insertion|removal|alteration) that led here, at n = (\d+): (\d+) comparisons?"
                    r"(?: \(([^)]*)\))?, (\d+) moves?; (.*)$")
 
-GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].map(g => {
-        const m = g.transform.baseVal.consolidate().matrix;
-        return [Number(g.dataset.estado), Number(g.dataset.n), Number(g.dataset.comparacoes),
-                g.getAttribute('class').split(' ')[1], m.e, m.f, g.querySelector('.atual') !== null]; });
+GRAFICO = """const pontos = [...document.querySelectorAll('#grafico g.ponto')].flatMap(g => {
+        const m = g.transform.baseVal.consolidate().matrix, anel = g.querySelector('.atual');
+        return g.dataset.estados.split(' ').map(Number).map(e => [e, Number(g.dataset.n),
+          Number(g.dataset.comparacoes), g.getAttribute('class').split(' ')[1], m.e, m.f,
+          anel !== null && Number(anel.dataset.estado) === e]); }).sort((a, b) => a[0] - b[0]);
     return {
       pontos,
       n: [...document.querySelectorAll('#grafico text[data-n]')].map(t =>
@@ -2953,6 +2963,8 @@ class Pratica(Base):
         if ultimo and vez % 2 == 0:
             clica("pratica-fica")
         elif vez % 4 == 1:
+            # A click elsewhere first: two on one node would be a double click.
+            ActionChains(NAVEGADOR).move_to_element(NAVEGADOR.find_element(By.TAG_NAME, "h1")).click().perform()
             NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{certo}"]').click()
         elif vez % 4 == 3:
             self.js("document.getElementById('pratica-no').value = arguments[0];"
@@ -3000,24 +3012,29 @@ class Pratica(Base):
                     certas += 1
                     self.assertEqual({(k_, passo) for k_, passo, _ in recusas},
                                      {(k_, k) for k_ in range(nos) if k_ != certo})
+                    # The first refusal says what to compare; each after it,
+                    # the comparison that decides, which names the move.
                     decide = set()
-                    for k_, _, porque in recusas:
-                        inicio = "It does not stay. " if k_ == aqui else f"Not [{k_}]. "
+                    for i, (k_, _, porque) in enumerate(recusas):
+                        inicio = ("It does not stay. " if k_ == aqui else f"Not [{k_}]. ") + ("Try again: " if i == 0 else "")
                         self.assertTrue(porque.startswith(inicio), porque)
-                        decide.add(porque[len(inicio):])
+                        if i:
+                            decide.add(porque[len(inicio):])
                     self.assertEqual(len(decide), 1)
                     decide = decide.pop()
                     if ultimo:
+                        self.assertTrue(decide.startswith(("It stays ", "It is at the root.", "It has no child here.")),
+                                        decide)
                         # The last words, the walk's end, waited with the question.
-                        self.assertEqual(palavras[k], mostradas + " " + decide)
-                    elif k + 1 < len(caminho) - 1:
-                        self.assertEqual(decide, palavras[k + 1])
+                        self.assertTrue(palavras[k].startswith(mostradas + " "), (palavras[k], mostradas))
+                        fim = palavras[k][len(mostradas) + 1:]
                     else:
-                        self.assertTrue(palavras[k + 1].startswith(decide + " "), (decide, palavras[k + 1]))
+                        self.assertRegex(decide, rf"^It (rises past its parent|sinks below (the larger|its only) child) "
+                                                 rf"\[{certo}\] ")
                     self.responde_certo(certas, ultimo, certo)
             pergunta, _, _, porque, passo = self.js(PRATICA)
             self.assertTrue(pergunta.startswith("No question now"))
-            self.assertEqual((porque, passo), ("Right: it stays. " + decide, len(caminho) - 1))
+            self.assertEqual((porque, passo), ("Right: it stays. " + fim, len(caminho) - 1))
         self.assertEqual(tipos, {INICIO_SUBIDA, FICA_SOB_PAI, INICIO_DESCIDA})
         self.assertEqual(self.texto("pratica-placar"), f"{certas} right of {dadas} answers")
 
@@ -3045,7 +3062,7 @@ class Pratica(Base):
         self.assertEqual(self.texto("onde"), "move 3 of 3")
         self.assertTrue(self.texto("custo-mudanca").startswith("The insertion that led here, at n = 8: 3 comparisons"))
         self.quadro()
-        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estado=\"8\"]').length"), 1)
+        self.assertEqual(self.js("return document.querySelectorAll('#grafico g.ponto[data-estados~=\"8\"]').length"), 1)
         self.assertTrue(self.js("return document.getElementById('arvore-texto').closest('details').checkVisibility()"))
         # Play after Skip goes through the move asked about: no question again.
         self.js(RELOGIO_FALSO)
@@ -3079,6 +3096,8 @@ class Pratica(Base):
                                           ...[...r.querySelectorAll('li')].map(l => l.textContent)] : []""")
 
     def no(self, k):
+        # A click elsewhere first: two on one node would be a double click.
+        ActionChains(NAVEGADOR).move_to_element(NAVEGADOR.find_element(By.TAG_NAME, "h1")).click().perform()
         NAVEGADOR.find_element(By.CSS_SELECTOR, f'#arvore g.no[data-posicao="{k}"]').click()
 
     def test_as_respostas_voltam_como_foram_dadas(self):
@@ -3090,23 +3109,25 @@ class Pratica(Base):
         self.digita("insere 9 D")
         self.no(0)
         self.assertEqual(self.texto("anuncio"),
-                         "Not [0]. It rises past its parent [1] B: 3 < 9. Where does [3] go next?")
+                         "Not [0]. Try again: compare [3] D's 9 with its parent's, [1] B's 3. Where does [3] go next?")
         self.assertEqual(self.respostas(), [
             "Answers to this change: 0 right of 1 answer. On the way to this state: 0 right of 1 answer.",
-            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9."])
+            "D (9) at [3]: [0], wrong. It rises past its parent [1] B: [1] B's 3 < [3] D's 9."])
         clica("pratica-fica")
         self.no(1)
         self.assertEqual(self.texto("anuncio"), "Right. It rises past its parent [1] B: 3 < 9. Where does [1] go next?")
         self.no(2)
         self.no(0)
-        # The entry itself: it stays.
-        self.no(0)
+        # The entry itself: it stays. (A real click there now would be the
+        # second of a double click, which answers nothing.)
+        self.js("document.querySelector('#arvore g.no[data-posicao=\"0\"]')"
+                ".dispatchEvent(new MouseEvent('click', {bubbles: true, detail: 1}))")
         self.assertEqual(self.texto("anuncio"), "Right: it stays. It is at the root.")
         quarto = ["Answers to this change: 3 right of 6 answers. On the way to this state: 3 right of 6 answers.",
-                  "D (9) at [3]: [0], wrong. It rises past its parent [1] B: 3 < 9.",
-                  "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: 3 < 9.",
+                  "D (9) at [3]: [0], wrong. It rises past its parent [1] B: [1] B's 3 < [3] D's 9.",
+                  "D (9) at [3]: it stays, wrong. It rises past its parent [1] B: [1] B's 3 < [3] D's 9.",
                   "D (9) at [3]: [1], right.",
-                  "D (9) at [1]: [2], wrong. It rises past its parent [0] A: 5 < 9.",
+                  "D (9) at [1]: [2], wrong. It rises past its parent [0] A: [0] A's 5 < [1] D's 9.",
                   "D (9) at [1]: [0], right.",
                   "D (9) at [0]: it stays, right."]
         self.assertEqual(self.respostas(), quarto)
@@ -3121,7 +3142,7 @@ class Pratica(Base):
         self.no(1)
         clica("pratica-fica")
         quinto = ["Answers to this change: 2 right of 3 answers. On the way to this state: 5 right of 9 answers.",
-                  "B (3) at [0]: [2], wrong. It sinks below the larger child [1] A (the left one, [1]: 5 > 4): 5 > 3.",
+                  "B (3) at [0]: [2], wrong. It sinks below the larger child [1] A: [1] A's 5 > [2] C's 4, and [1] A's 5 > [0] B's 3.",
                   "B (3) at [0]: [1], right.",
                   "B (3) at [1]: it stays, right."]
         self.assertEqual((self.respostas(), self.texto("pratica-placar")), (quinto, "5 right of 9 answers"))
@@ -3775,6 +3796,1136 @@ class Cenario(Base):
         enderecos = [m["params"]["request"]["url"] for m in pedidos if m["method"] == "Network.requestWillBeSent"]
         self.assertTrue(enderecos)
         self.assertEqual([e for e in enderecos if not e.startswith(("file://" + PAGINA, "data:", "blob:"))], [])
+
+
+# Every click from now on, as the id (or verb, or text) of the control it
+# reaches; a click that would open the file picker goes no further.
+ANOTA_CLIQUES = """window.clicados = [];
+    document.addEventListener('click', (ev) => {
+      const alvo = ev.target.closest('button, input, label, summary, a, select');
+      clicados.push(alvo ? alvo.id || alvo.dataset.verbo || alvo.textContent.trim() : ev.target.tagName);
+      if (ev.target.type === 'file') ev.preventDefault();
+    }, true);"""
+
+
+def responde(k):
+    """The answer k: the position chosen in the list, and Answer."""
+    NAVEGADOR.execute_script("document.getElementById('pratica-no').value = arguments[0];"
+                             "document.getElementById('pratica-responde').click()", k)
+
+
+def proximo_certo():
+    """The position of the next move's answer, from the module's reports."""
+    return NAVEGADOR.execute_script("""const p = fila.pagina, k = p.lance;
+        return k === p.quadros.length - 1 ? p.quadros[k].movendo : p.quadros[k + 1].movendo""")
+
+
+def pratica_ate_a_ultima_pergunta():
+    """Practice on, and a rise of three moves answered to its last
+    question."""
+    NAVEGADOR.execute_script("""for (let p = 1; p < 8; p++) fila.comando('insere ' + p + ' P' + p);
+        document.getElementById('pratica').click();
+        fila.comando('insere 9 Z');""")
+    while NAVEGADOR.execute_script("const p = fila.pagina; return p.lance < p.quadros.length - 1"):
+        responde(proximo_certo())
+
+
+def comeca_um_roteiro(linhas=6):
+    """A script held by the test's clock, in its first change."""
+    NAVEGADOR.execute_script(RELOGIO_FALSO)
+    NAVEGADOR.execute_script("""const campo = document.getElementById('comando'), dados = new DataTransfer();
+        dados.setData('text/plain', arguments[0]);
+        campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true, cancelable: true}));""",
+                             "\n".join(f"insere {i} R{i}" for i in range(linhas)))
+
+
+class Aula(Base):
+    """What a class's hands and eyes do next: a second click lands where
+    the first did, the page stays where it was scrolled, an Enter by
+    habit does nothing, a reload says what it did not keep, practice
+    keeps its answer until it is given, a link is what it claims, and the
+    session survives what it is given."""
+
+    # Each row: the case, the screen, what is done first, the element put
+    # at the top of the window (with an offset), and the button clicked
+    # twice. Both clicks reach that button, or the second none where the
+    # first disabled it; the page does not scroll.
+    DUPLOS = [
+        ("Skip with the tree in view", (1280, 800),
+         lambda: enche(15) or NAVEGADOR.execute_script("fila.comando('insere 99 Z')"), "lances", 0, "pula"),
+        ("Stop during a script", (1280, 800), comeca_um_roteiro, "lances", 0, "para"),
+        ("the rest at once", (1280, 800), comeca_um_roteiro, "lances", 0, "resto"),
+        ("Stop on a phone", (375, 812), comeca_um_roteiro, "lances", 0, "para"),
+        ("the last It stays", (1280, 800), pratica_ate_a_ultima_pergunta, "lances", 0, "pratica-fica"),
+        ("a refused altera after a long listing, on a phone", (375, 812),
+         lambda: (enche(100), NAVEGADOR.execute_script(
+             "fila.comando('heap'); document.getElementById('prioridade').value = 'x'")),
+         "curta", -300, "[data-verbo=altera]"),
+        ("a refused insere after a long listing scrolled, on a phone", (375, 812),
+         lambda: (enche(100), NAVEGADOR.execute_script(
+             "fila.comando('heap'); document.getElementById('resposta').scrollTop = 500;"
+             "document.getElementById('prioridade').value = 'x'")),
+         "curta", -300, "[data-verbo=insere]"),
+        ("Save as a script after a long listing, on a phone", (375, 812),
+         lambda: (enche(100), NAVEGADOR.execute_script("fila.comando('heap')")),
+         "curta", -300, "#salva"),
+    ]
+
+    def test_um_clique_duplo_cai_no_mesmo_botao(self):
+        for nome, (largura, altura), prepara, topo, desvio, botao in self.DUPLOS:
+            with self.subTest(nome):
+                self.setUp()
+                tela(largura, altura)
+                prepara()
+                self.js("""const r = document.getElementById(arguments[0]).getBoundingClientRect();
+                    scrollTo(0, scrollY + r.top + arguments[1])""", topo, desvio)
+                self.js(ANOTA_CLIQUES)
+                seletor = botao if botao[0] in "[#" else "#" + botao
+                elemento = NAVEGADOR.find_element(By.CSS_SELECTOR, seletor)
+                ident = elemento.get_attribute("id") or elemento.get_attribute("data-verbo")
+                antes = self.js("return scrollY")
+                ActionChains(NAVEGADOR).double_click(elemento).perform()
+                self.assertEqual(set(self.js("return clicados")), {ident})
+                self.assertEqual(self.js("return scrollY"), antes)
+                tela_normal()
+
+    def test_o_foco_fica_na_fila_do_botao_desativado(self):
+        """Enter on a button that it disables: the focus goes to the
+        nearest button of its row that is on, or the command line, and the
+        page stays where it was."""
+        for nome, (largura, altura), prepara, topo, desvio, botao in self.DUPLOS[:5]:
+            with self.subTest(nome):
+                self.setUp()
+                tela(largura, altura)
+                prepara()
+                self.js("""const r = document.getElementById(arguments[0]).getBoundingClientRect();
+                    scrollTo(0, scrollY + r.top + arguments[1])""", topo, desvio)
+                antes = self.js("return scrollY")
+                NAVEGADOR.find_element(By.ID, botao).send_keys(Keys.ENTER)
+                # Run at once, the change shown has no moves to play: nothing
+                # of the row is on, and the command line takes the focus.
+                self.assertEqual((self.js("return document.activeElement.id"), self.js("return scrollY")),
+                                 ("comando" if botao == "resto" else "toca", antes))
+                tela_normal()
+
+    def test_na_pratica_os_controles_ficam_onde_estao(self):
+        """Answers to changes on names of every length, on a laptop, a
+        projector, a phone and a phone at 200 %: no control moves."""
+        nomes = ["A", "Bo", "Gabriela 16", "Maria Aparecida Souza", "x" * 29]
+        for largura, altura, zoom in [(1280, 960, 1), (1920, 1080, 1), (375, 812, 1), (375, 812, 2)]:
+            with self.subTest(f"{largura}x{altura} at {zoom * 100} %"):
+                self.setUp()
+                tela(largura, altura, zoom)
+                self.js("for (const l of arguments[0]) fila.comando(l)",
+                        [f"insere {i} {nomes[i % len(nomes)]}" for i in range(12)])
+                clica("pratica")
+                self.js("scrollTo(0, 0)")
+                antes = self.js(POSICOES)
+                movidos = []
+                for linha in ["insere 20 " + nomes[2], "retira", "altera 0 " + nomes[3], "insere 30 A"]:
+                    self.js("fila.comando(arguments[0])", linha)
+                    while self.pergunta_espera():
+                        certo = self.certo()
+                        errado = 0 if certo != 0 else 1
+                        for k in (errado, certo):
+                            self.js("const s = document.getElementById('pratica-no'); s.value = arguments[0];"
+                                    "s.dispatchEvent(new Event('change', {bubbles: true}));"
+                                    "document.getElementById('pratica-responde').click()", k)
+                            self.js("scrollTo(0, 0)")
+                            depois = self.js(POSICOES)
+                            movidos += [(linha, a[0]) for a, d in zip(antes, depois)
+                                        if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+                self.assertEqual(movidos, [])
+                tela_normal()
+
+    def pergunta_espera(self):
+        return not self.texto("pergunta-texto").startswith("No question now")
+
+    def certo(self):
+        return proximo_certo()
+
+    def test_um_clique_duplo_na_pratica_responde_uma_vez(self):
+        """A double click on Answer, on a node or on "It stays" is one
+        answer: its second click answers nothing."""
+        casos = [("Answer", "#pratica-responde", "1 right of 1 answer", "Where does [3] go next?"),
+                 ("the node it rises to", '#arvore g.no[data-posicao="3"]', "1 right of 1 answer",
+                  "Where does [3] go next?"),
+                 ("It stays, while it moves", "#pratica-fica", "0 right of 1 answer", "Where does [7] go next?")]
+        for nome, alvo, placar, pergunta in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("for (let p = 1; p < 8; p++) fila.comando('insere ' + p + ' P' + p)")
+                clica("pratica")
+                self.js("fila.comando('insere 9 Z')")
+                Select(NAVEGADOR.find_element(By.ID, "pratica-no")).select_by_value("3")
+                ActionChains(NAVEGADOR).double_click(NAVEGADOR.find_element(By.CSS_SELECTOR, alvo)).perform()
+                self.assertEqual((self.texto("pratica-placar"), self.texto("pergunta-texto")), (placar, pergunta))
+
+    def test_um_enter_depois_de_colar_nao_faz_nada(self):
+        """An empty line typed after a paste, by habit: the script goes on
+        as it was going, its answers stay, and the line counts, as it
+        would in fila_triagem."""
+        script = "insere 1 A\ninsere 2 B\nxyz\ninsere 3 C"
+        refusal = "fila_triagem: line 3: unknown command 'xyz'; ajuda lists them\n"
+        for nome, motion, vazia in [("played", [], ""),
+                                    ("at once", [{"name": "prefers-reduced-motion", "value": "reduce"}], "   ")]:
+            with self.subTest(nome):
+                self.setUp()
+                cdp("Emulation.setEmulatedMedia", features=motion)
+                if not motion:
+                    self.js(RELOGIO_FALSO)
+                self.cola("comando", script)
+                if motion:
+                    self.espera_roteiro()
+                self.digita(vazia)
+                if not motion:
+                    self.assertEqual(self.js("return [fila.pagina.modo, document.getElementById('toca').textContent]"),
+                                     ["tocando", "Pause"])
+                    while self.js("return pendentes().length"):
+                        self.js("tique()")
+                self.espera_roteiro()
+                self.assertEqual((self.texto("recusa"), self.texto("aviso")), (refusal, ""))
+                self.assertEqual(self.js("return fila.array()"), [[3, "C"], [1, "A"], [2, "B"]])
+                self.digita("foo")
+                self.assertEqual(self.texto("recusa"), "fila_triagem: line 6: unknown command 'foo'; ajuda lists them\n")
+                # Back and Forward renumber nothing; a saved script holds the
+                # empty line as typed.
+                clica("volta")
+                clica("avanca")
+                self.digita("bar")
+                self.assertIn("line 7: unknown command 'bar'", self.texto("recusa"))
+                self.assertEqual(Cenario.salvo(self).split(b"\n")[4:7], [vazia.encode(), b"foo", b"bar"])
+                cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_recarregada_no_meio_de_um_roteiro(self):
+        """A reload while a script runs keeps its states, says how many of
+        its lines were not run, and offers to run them: a reload again
+        still offers them, another command declines them."""
+        linhas = [f"insere {i % 7} R{i}" for i in range(40)] + ["xyz", "tamanho"]
+        recarrega = lambda: (NAVEGADOR.refresh(), WebDriverWait(NAVEGADOR, PRAZO).until(
+            lambda n: n.execute_script("return document.body.dataset.pronta === '1'")))
+        for aceita in (True, False):
+            with self.subTest(aceita=aceita):
+                self.setUp()
+                self.js(RELOGIO_FALSO)
+                self.cola("comando", "\n".join(linhas))
+                for _ in range(5):
+                    self.js("tique()")
+                feitas = self.js("return fila.pagina.linhas")
+                estados = self.js("return fila.pagina.historia.length")
+                recarrega()
+                recarrega()
+                self.assertEqual(self.texto("estado"), f"state {estados} of {estados}")
+                self.assertIn(f"{len(linhas) - feitas} lines left in the script were not run", self.texto("aviso"))
+                if not aceita:
+                    self.digita("tamanho")
+                    self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+                    recarrega()
+                    self.assertNotIn("left in the script", self.texto("aviso"))
+                    continue
+                cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+                clica("segue-roteiro")
+                self.espera_roteiro()
+                cdp("Emulation.setEmulatedMedia", features=[])
+                esperado = subprocess.run([TRIAGEM], input=("\n".join(linhas) + "\nheap\n").encode(), capture_output=True)
+                self.assertEqual(self.texto("recusa"), esperado.stderr.decode())
+                self.assertEqual("".join(f"{k}) Prio: {p} \tNome: {n}\n"
+                                         for k, (p, n) in enumerate(self.js("return fila.array()"))),
+                                 esperado.stdout.decode().split(" of 100\n", 1)[1])
+                self.assertFalse(NAVEGADOR.find_element(By.ID, "segue-roteiro").is_displayed())
+                # Run, the lines left are no longer the session's to offer.
+                recarrega()
+                self.assertNotIn("left in the script", self.texto("aviso"))
+
+    def test_nada_diz_a_resposta_antes_de_dada(self):
+        """While a question waits, on random changes with ties: Skip is on
+        at every move, the last too, and no lit line of the source shows a
+        comparison that the answer depends on."""
+        sorteio = random.Random(3)
+        self.js("for (const l of arguments[0]) fila.comando(l)",
+                [f"insere {sorteio.randint(0, 6)} {sorteio.choice('ABCDE')}" for _ in range(12)])
+        clica("pratica")
+        ultimas = 0
+        for linha in linhas_ao_acaso(17, 30):
+            self.js("fila.comando(arguments[0])", linha)
+            relatos = self.js("return fila.relatos()")
+            while self.pergunta_espera():
+                k, ultimo = self.js("const p = fila.pagina; return [p.lance, p.lance === p.quadros.length - 1]")
+                with self.subTest(linha=linha, move=k):
+                    self.assertTrue(NAVEGADOR.find_element(By.ID, "pula").is_enabled())
+                    if ultimo:
+                        ultimas += 1
+                        # The comparisons after the last move end the walk:
+                        # the values lit are those of the move alone.
+                        movimentos = [i for i, r in enumerate(relatos) if r[0] in (SOBE, DESCE)]
+                        acesas = self.js("return [...document.querySelectorAll("
+                                         "'#fonte-codigo .linha-fonte.acesa .valores span')].length")
+                        inicio = movimentos[-1]
+                        while inicio > 0 and relatos[inicio - 1][0] == ESCOLHE_FILHO:
+                            inicio -= 1
+                        self.assertEqual(acesas, movimentos[-1] + 1 - inicio)
+                        self.assertNotIn("stays", self.texto("anuncio") + self.texto("porque"))
+                responde(self.certo())
+        self.assertGreater(ultimas, 5)
+        # Skip at the last question gives the answer away and ends the questions.
+        self.js("fila.comando('insere 50 Topo')")
+        while self.js("const p = fila.pagina; return p.lance < p.quadros.length - 1"):
+            responde(self.certo())
+        clica("pula")
+        self.assertFalse(self.pergunta_espera())
+        self.assertIn("It is at the root.", self.texto("porque"))
+
+    def test_uma_resposta_errada_deixa_tentar_de_novo(self):
+        """A first wrong answer states nothing of the move: the learner
+        tries again, with the numbers to compare and whose they are; a
+        second names each number's owner in the comparison that decides."""
+        casos = [
+            ("a rise", ["insere 9 X", "insere 3 B", "insere 4 C"], "insere 5 E", [], 0,
+             "Not [0]. Try again: compare [3] E's 5 with its parent's, [1] B's 3.",
+             "Not [0]. It rises past its parent [1] B: [1] B's 3 < [3] E's 5."),
+            ("a sink below the right child", ["insere 9 X", "insere 4 L", "insere 6 R", "insere 1 Z"], "retira", [], 1,
+             "Not [1]. Try again: compare [0] Z's 1 with its children's, [1] L's 4 and [2] R's 6.",
+             "Not [1]. It sinks below the larger child [2] R: [2] R's 6 > [1] L's 4, and [2] R's 6 > [0] Z's 1."),
+            ("a rise past an equal parent", ["insere 9 X", "insere 5 B", "insere 4 C"], "insere 5 E", [], 0,
+             "Not [0]. Try again: compare [3] E's 5 with its parent's, [1] B's 5.",
+             "Not [0]. It rises past its parent [1] B: [1] B's 5 = [3] E's 5, and an equal parent is passed."),
+            ("a stop below a larger parent", ["insere 9 X", "insere 3 B", "insere 4 C"], "insere 5 E", [1], 0,
+             "Not [0]. Try again: compare [1] E's 5 with its parent's, [0] X's 9.",
+             "Not [0]. It stays below its parent [0] X: [0] X's 9 > [1] E's 5, a strictly larger parent."),
+            ("the root", ["insere 3 B"], "insere 5 E", [0], 1,
+             "Not [1]. Try again: [0] is at the root: it has no parent.", "Not [1]. It is at the root."),
+            ("a sink below the left of two equal children",
+             ["insere 9 X", "insere 5 L", "insere 5 M", "insere 1 Z"], "retira", [], 2,
+             "Not [2]. Try again: compare [0] Z's 1 with its children's, [1] L's 5 and [2] M's 5.",
+             "Not [2]. It sinks below the larger child [1] L: [1] L's 5 = [2] M's 5, the left on a tie, and "
+             "[1] L's 5 > [0] Z's 1."),
+            ("a sink below the left child, strictly larger",
+             ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z"], "retira", [], 2,
+             "Not [2]. Try again: compare [0] Z's 1 with its children's, [1] L's 6 and [2] R's 4.",
+             "Not [2]. It sinks below the larger child [1] L: [1] L's 6 > [2] R's 4, and [1] L's 6 > [0] Z's 1."),
+            ("a leaf", ["insere 9 X", "insere 6 L", "insere 4 R", "insere 1 Z"], "retira", [1], 0,
+             "Not [0]. Try again: [1] has no child here.", "Not [0]. It has no child here."),
+            ("a stop above an equal child, after a sink",
+             ["insere 9 X", "insere 6 A", "insere 2 B", "insere 4 C", "insere 4 D"], "retira", [1], 3,
+             "Not [3]. Try again: compare [1] D's 4 with its child's, [3] C's 4.",
+             "Not [3]. It stays above its only child [3] C: [1] D's 4 = [3] C's 4, not strictly smaller."),
+        ]
+        for nome, linhas, mudanca, certas, errado, primeira, segunda in casos:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                clica("pratica")
+                self.js("fila.comando(arguments[0])", mudanca)
+                for k in certas:
+                    responde(k)
+                vistos = []
+                for _ in range(2):
+                    responde(errado)
+                    vistos.append(self.texto("porque"))
+                self.assertEqual(vistos, [primeira, segunda])
+
+    # Links whose lines cannot make the states their last line claims.
+    LINKS_QUE_MENTEM = [
+        ("more states than its lines make", b"heap\nlista\n# fila.html: state 2 of 2\n"),
+        ("a starting queue of lines that are not inserts",
+         b"heap\nlista\ninsere 1 A\n# fila.html: state 1 of 1; the first 2 lines are the queue it started from\n"),
+        ("an emptied queue over two listings", b"heap\nheap\n# fila.html: state 1 of 1; emptied at lines 1-2\n"),
+        ("an emptied queue over lines that leave a patient",
+         b"insere 1 A\ninsere 2 B\nheap\n# fila.html: state 2 of 2; emptied at lines 2-3\n"),
+    ]
+
+    def test_um_link_que_mente_e_recusado(self):
+        b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
+        for nome, roteiro in self.LINKS_QUE_MENTEM:
+            for em_uso in (False, True):
+                with self.subTest(nome, em_uso=em_uso):
+                    self.setUp()
+                    if em_uso:
+                        self.digita("insere 1 Outra", "xyz")
+                        antes = Cenario.salvo(self)
+                        self.js("location.hash = arguments[0]", "cenario=" + b64(roteiro))
+                    else:
+                        NAVEGADOR.get("about:blank")
+                        NAVEGADOR.get("file://" + PAGINA + "#cenario=" + b64(roteiro))
+                        WebDriverWait(NAVEGADOR, PRAZO).until(
+                            lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                    WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "Opened the link" in self.texto("aviso") or
+                                                          "cannot be opened" in self.texto("aviso"))
+                    self.espera_roteiro()
+                    self.assertIn("its lines do not make the states its last line tells of", self.texto("aviso"))
+                    self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                     ("state 1 of 1", [[1, "Outra"]]) if em_uso else ("state 0 of 0", []))
+                    if em_uso:
+                        self.assertEqual(Cenario.salvo(self), antes)
+                    self.digita("foo")
+                    self.assertIn(f"line {3 if em_uso else 1}: unknown command 'foo'", self.texto("recusa"))
+
+    def test_um_link_sobre_uma_sessao_a_um_back_dela(self):
+        """A link opened over a session in use: the browser's Back comes
+        back to that session, and Forward to the link's."""
+        self.digita("insere 4 Ana", "insere 7 Bo")
+        roteiro = b"insere 1 Cy\ninsere 2 Di\n# fila.html: state 2 of 2\n"
+        self.js("location.hash = arguments[0]", "cenario=" + base64.urlsafe_b64encode(roteiro).decode().rstrip("="))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "The session it holds is back" in self.texto("aviso"))
+        self.espera_roteiro()
+        self.assertEqual(self.js("return fila.array()"), [[2, "Di"], [1, "Cy"]])
+        NAVEGADOR.back()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array().length === 2 && "
+                                                                         "fila.array()[0][1] === 'Bo'"))
+        self.assertEqual(self.texto("estado"), "state 2 of 2")
+        self.digita("foo")
+        self.assertIn("line 3: unknown command 'foo'", self.texto("recusa"))
+        # Forward: the link's session as it was left, a line typed since too.
+        NAVEGADOR.forward()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Di'"))
+        self.digita("insere 9 Ed")
+        NAVEGADOR.back()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Bo'"))
+        NAVEGADOR.forward()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return fila.array()[0][1] === 'Ed'"))
+
+    def test_um_link_com_linhas_recusadas_mostra_as_recusas(self):
+        roteiro = b"insere 1 A\nxyz\ninsere 2\nlista 3\n\x01\ninsere 3 B\n# fila.html: state 2 of 2\n"
+        with tempfile.TemporaryDirectory() as pasta:
+            caminho = os.path.join(pasta, "r.txt")
+            with open(caminho, "wb") as f:
+                f.write(roteiro)
+            console = subprocess.run([TRIAGEM, caminho], capture_output=True)
+        self.assertEqual((console.returncode, console.stderr.count(b"\n")), (1, 4))
+        NAVEGADOR.get("about:blank")
+        NAVEGADOR.get("file://" + PAGINA + "#cenario=" + base64.urlsafe_b64encode(roteiro).decode().rstrip("="))
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "The session it holds is back" in self.texto("aviso"))
+        self.assertEqual(self.texto("recusa"), console.stderr.decode())
+        self.assertIn("status 1", self.texto("aviso"))
+
+    def test_o_nome_de_um_arquivo_isolado(self):
+        with tempfile.TemporaryDirectory() as pasta:
+            for ident, nome, conteudo in [("abre-roteiro", "\u202eabc.txt", b"insere 1 A\n"),
+                                          ("abre-diario", "\u202ed.diario", b"insere 1 A\n"),
+                                          ("abre-diario", "\u202ee.diario", b"lixo\n")]:
+                with self.subTest(nome):
+                    caminho = os.path.join(pasta, nome)
+                    with open(caminho, "wb") as f:
+                        f.write(conteudo)
+                    NAVEGADOR.find_element(By.ID, ident).send_keys(caminho)
+                    WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: nome in self.texto("aviso"))
+                    self.espera_roteiro()
+                    # Quoted as the console quotes a word, and isolated whole.
+                    self.assertIn(f"'{nome}'",
+                                  self.js("return [...document.querySelectorAll('#aviso bdi')].map(b => b.textContent)"))
+
+    def test_uma_colagem_de_uma_linha_longa_demais(self):
+        """A one-line paste past the console's limit is taken as the page
+        takes a pasted script: refused, numbered, and the field left
+        empty; one of 100 MiB too. A short one is left to the field."""
+        for ident, tamanho, letra in [("comando", 100 << 20, "x"), ("comando", 1016, "x"), ("comando", 600, "é"),
+                                      ("nome", 100 << 20, "x")]:
+            recusa = "line 1: line longer than 1024 bytes"
+            with self.subTest(ident, tamanho=tamanho, letra=letra):
+                self.setUp()
+                cancelada = self.js("""const campo = document.getElementById(arguments[0]);
+                    const dados = new DataTransfer();
+                    dados.setData('text/plain', 'insere 1 ' + arguments[2].repeat(arguments[1]));
+                    campo.focus();
+                    return !campo.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dados, bubbles: true,
+                                                                             cancelable: true}));""", ident, tamanho,
+                                    letra)
+                self.espera_roteiro()
+                self.assertTrue(cancelada)
+                self.assertEqual(self.js("return document.getElementById(arguments[0]).value.length", ident), 0)
+                self.assertIn(recusa, self.texto("recusa"))
+                self.digita("foo")
+                self.assertIn("line 2: unknown command 'foo'", self.texto("recusa"))
+        # A one-line paste the console takes, 1024 bytes at most, goes into
+        # the field, as typed.
+        self.setUp()
+        self.assertFalse(self.js("""const dados = new DataTransfer(); dados.setData('text/plain', 'x'.repeat(1024));
+            return !document.getElementById('comando').dispatchEvent(new ClipboardEvent('paste',
+              {clipboardData: dados, bubbles: true, cancelable: true}));"""))
+
+    def test_a_sessao_guardada_enquanto_se_usa(self):
+        """The session is kept as it goes: a tab that dies without leaving
+        the page (here, one whose leaving saves nothing) finds its states
+        again."""
+        for ultima in ("xyz", ""):
+            with self.subTest(ultima=ultima):
+                self.setUp()
+                self.digita("insere 5 Ana", "insere 7 Bo", ultima)
+                # The page's own save on leaving never runs.
+                self.js("addEventListener('pagehide', (ev) => ev.stopImmediatePropagation(), true)")
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script(
+                    "const s = sessionStorage.getItem('fila-sessao'); return s !== null && JSON.parse(s).linhas === 3"))
+                NAVEGADOR.refresh()
+                WebDriverWait(NAVEGADOR, PRAZO).until(
+                    lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+                self.assertEqual((self.texto("estado"), self.js("return fila.array()")),
+                                 ("state 2 of 2", [[7, "Bo"], [5, "Ana"]]))
+                self.digita("foo")
+                self.assertIn("line 4: unknown command 'foo'", self.texto("recusa"))
+
+    def test_uma_linha_de_8_mib_digitada_nao_perde_os_estados(self):
+        """A refused line of 8 MiB typed: the states are kept on a reload,
+        and the typed history keeps what the console would, a line still
+        too long."""
+        self.digita("insere 5 Ana", "insere 7 Bo")
+        self.js("document.getElementById('comando').value = 'insere 1 ' + 'x'.repeat(8 << 20)")
+        self.digita("")
+        self.assertIn("line 3: line longer than 1024 bytes", self.texto("recusa"))
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertEqual(self.texto("estado"), "state 2 of 2")
+        campo = NAVEGADOR.find_element(By.ID, "comando")
+        campo.send_keys(Keys.ARROW_UP)
+        guardada = self.js("return document.getElementById('comando').value")
+        self.assertTrue(guardada.startswith("insere 1 xxx"))
+        self.assertLess(len(guardada), 2048)
+        campo.send_keys(Keys.ENTER)
+        self.assertIn("line 4: line longer than 1024 bytes", self.texto("recusa"))
+
+    def test_os_limites_do_cenario(self):
+        """The bounds as the docs give them: a link of exactly 8,192
+        characters opens, one more is refused; a script is read up to
+        1 MiB; lines run again and again at one state are kept once."""
+        b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
+
+        def sob_medida(tamanho):
+            """A page's address, with a query of its own to make up what
+            base64's steps cannot, and a script of comments, none longer
+            than the console takes, that bring the page's link to tamanho
+            characters."""
+            for k in range(8192):
+                comentarios = b"".join(b"#" + b"x" * min(999, k - i) + b"\n" for i in range(0, k, 1000))
+                roteiro = b"insere 1 A\n" + comentarios + b"# fila.html: state 1 of 1\n"
+                falta = tamanho - len("file://" + PAGINA + "#cenario=" + b64(roteiro))
+                if falta in (0, 2, 3, 4, 5):
+                    return "file://" + PAGINA + ("?" + "q" * (falta - 1) if falta else ""), roteiro
+            self.fail(tamanho)
+
+        def abre(endereco):
+            NAVEGADOR.get("about:blank")
+            NAVEGADOR.get(endereco)
+            WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+
+        # A link of exactly 8,192 characters is made and opens; one more is
+        # neither made nor opened.
+        for tamanho, cabe in [(8192, True), (8193, False)]:
+            with self.subTest(tamanho=tamanho):
+                pagina, roteiro = sob_medida(tamanho)
+                abre(pagina)
+                self.js("for (const l of arguments[0]) fila.comando(l)", roteiro.decode().split("\n")[:-2])
+                clica("endereco")
+                self.assertEqual(self.js("return location.href.length"), tamanho if cabe else len(pagina))
+                self.assertEqual("The page's address now holds this session" in self.texto("aviso"), cabe,
+                                 self.texto("aviso"))
+                abre(pagina + "#cenario=" + b64(roteiro))
+                WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "session" in self.texto("aviso"))
+                self.espera_roteiro()
+                self.assertEqual("The session it holds is back" in self.texto("aviso"), cabe, self.texto("aviso"))
+        # A script of 1.5 MiB: its first 1,048,576 bytes are read.
+        self.setUp()
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        linha = b"tamanho" + b" " * 1000 + b"\n"
+        with tempfile.TemporaryDirectory() as pasta:
+            caminho = os.path.join(pasta, "g.txt")
+            with open(caminho, "wb") as f:
+                f.write(linha * (3 * 1048576 // 2 // len(linha)))
+            NAVEGADOR.find_element(By.ID, "abre-roteiro").send_keys(caminho)
+            WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "g.txt" in self.texto("aviso"))
+        self.assertIn("Only its first 1048576 bytes were read", self.texto("aviso"))
+        self.assertEqual(self.texto("saida"), "0 of 100\n" * (1048576 // len(linha)))
+        cdp("Emulation.setEmulatedMedia", features=[])
+        # 10,000 lines of 1,000 blanks and tamanho, at one state: kept once,
+        # so that a reload finds every state.
+        self.setUp()
+        self.js("fila.comando('insere 1 A'); const l = ' '.repeat(1000) + 'tamanho';"
+                "for (let i = 0; i < 10000; i++) fila.comando(l);")
+        NAVEGADOR.refresh()
+        WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: n.execute_script("return document.body.dataset.pronta === '1'"))
+        self.assertIn("its 1 state was kept", self.texto("aviso"))
+
+    def test_um_diario_diz_qual_e_a_proxima_linha(self):
+        with tempfile.TemporaryDirectory() as pasta:
+            caminho = os.path.join(pasta, "dois.diario")
+            subprocess.run([TRIAGEM, "-d", caminho], input=b"insere 1 A\ninsere 2 B\n", capture_output=True, check=True)
+            NAVEGADOR.find_element(By.ID, "abre-diario").send_keys(caminho)
+            WebDriverWait(NAVEGADOR, PRAZO).until(lambda n: "dois.diario" in self.texto("aviso"))
+        self.assertIn("the next line is line 3, after the 2 lines of inserts", self.texto("aviso"))
+
+
+# The chart as drawn, in CSS pixels from its top left corner: its size,
+# the axes and gridlines, the labels of each axis and their titles, the
+# bounds' names, each mark (the states it stands for, its shape and its
+# box, its ring) and the count written beside a mark of several changes.
+DESENHO_DO_GRAFICO = """const svg = document.getElementById('grafico'), o = svg.getBoundingClientRect();
+    const caixa = (e) => { const r = e.getBoundingClientRect();
+                           return [r.left - o.left, r.top - o.top, r.right - o.left, r.bottom - o.top]; };
+    const linha = (l) => ['x1', 'y1', 'x2', 'y2'].map(a => Number(l.getAttribute(a)));
+    const textos = (s) => [...svg.querySelectorAll(s)].map(t => [t.textContent, ...caixa(t)]);
+    return {
+      tamanho: [o.width, o.height, document.getElementById('caixa-grafico').clientWidth],
+      corpo: parseFloat(getComputedStyle(document.body).fontSize),
+      eixos: [...svg.querySelectorAll('line.eixo')].map(linha),
+      grade: [...svg.querySelectorAll('line.marca')].map(l => [Number(l.dataset.c), ...linha(l)]),
+      rotulosN: [...svg.querySelectorAll('text[data-n]')].map(t => [Number(t.dataset.n), ...caixa(t)]),
+      rotulosC: [...svg.querySelectorAll('text[data-c]')].map(t => [Number(t.dataset.c), ...caixa(t)]),
+      titulos: textos('text.titulo'),
+      nomes: textos('text.nome-limite'),
+      quantas: textos('text.quantas'),
+      ultimaCamada: svg.lastElementChild.getAttribute('class'),
+      marcas: [...svg.querySelectorAll('g.ponto')].map(g => {
+        const m = g.transform.baseVal.consolidate().matrix, forma = g.firstElementChild,
+              anel = g.querySelector('.atual'), f = forma.transform.baseVal.consolidate();
+        return { estados: g.dataset.estados.split(' ').map(Number), tipo: g.getAttribute('class').split(' ')[1],
+                 n: Number(g.dataset.n), c: Number(g.dataset.comparacoes), x: m.e, y: m.f,
+                 forma: forma.tagName, r: Number(forma.getAttribute('r')),
+                 deslocada: f ? [f.matrix.e, f.matrix.f] : [0, 0],
+                 pontos: (forma.getAttribute('points') || '').split(' ').filter(Boolean).map(p => p.split(',').map(Number)),
+                 caixa: caixa(forma),
+                 anel: anel && [Number(anel.getAttribute('r')), Number(anel.getAttribute('cx') || 0),
+                                Number(anel.getAttribute('cy') || 0)] };
+      }),
+    }"""
+
+
+def sobrepoem(a, b, folga=0.5):
+    """Whether two boxes [left, top, right, bottom] overlap by more than folga."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > folga and min(a[3], b[3]) - max(a[1], b[1]) > folga
+
+
+def limite_do_grafico():
+    """The number of changes the chart holds, as the page's documentation
+    promises it."""
+    return int(re.search(r"the latest (\d+) \(a history of thousands", do_projeto("docs", "pagina.md")).group(1))
+
+
+class DesenhoDoCusto(Base):
+    """The cost chart checked against what it must show: its axes square
+    and from 0, its labels beside what they name, every mark inside the
+    plot and shaped as the legend names it, a ring round the state shown
+    and no larger than it needs; no mark hidden under another with its
+    count unseen, and no mark over a bound's name."""
+
+    def desenho(self):
+        self.quadro()
+        return self.js(DESENHO_DO_GRAFICO)
+
+    def confere_desenho(self, d, maior_n):
+        corpo = d["corpo"]
+        largura, altura, caixa = d["tamanho"]
+        self.assertAlmostEqual(largura, min(caixa, 48 * corpo), delta=1)
+        # The axes: across at c = 0 from n = 0 to the end, up at n = 0 from c = 0 to the top.
+        grade = {c: (x1, y1, x2, y2) for c, x1, y1, x2, y2 in d["grade"]}
+        n_em = {n: (esq + dir_) / 2 for n, esq, _, dir_, _ in d["rotulosN"]}
+        c_max = max(grade)
+        ns = sorted(n_em)
+        fim = ns[-1]
+        esperado_fim = min(100, max(4, 1 << (maior_n - 1).bit_length()))
+        self.assertEqual((ns[0], fim), (0, esperado_fim))
+        x0, y0, x_fim, y0_ = grade[0]
+        self.assertEqual(y0, y0_)
+        topo = grade[c_max][1]
+        [horizontal, vertical] = sorted(d["eixos"], key=lambda e: e[0] == e[2])
+        self.assertEqual(horizontal, [x0, y0, x_fim, y0])
+        self.assertEqual(vertical, [x0, y0, x0, topo])
+        self.assertLess(topo, y0)
+        self.assertTrue(0 <= x0 < x_fim <= largura and 0 < topo < y0 <= altura)
+        # Gridlines evenly spaced from 0 up, each level of a small chart its own.
+        cs = sorted(grade)
+        passo = cs[1] - cs[0]
+        self.assertEqual(cs, list(range(0, c_max + 1, passo)))
+        if c_max <= 8:
+            self.assertEqual(passo, 1)
+        for c in cs:
+            self.assertEqual(grade[c][0], x0)
+            self.assertEqual(grade[c][2], x_fim)
+            self.assertAlmostEqual(grade[c][1], y0 - c / c_max * (y0 - topo), places=3)
+        x = lambda n: x0 + n / fim * (x_fim - x0)
+        # Each count's label left of the upright axis, centred on its gridline.
+        self.assertEqual(sorted(c for c, *_ in d["rotulosC"]), cs)
+        for c, esq, cima, dir_, baixo in d["rotulosC"]:
+            with self.subTest(rotulo_c=c):
+                self.assertGreaterEqual(esq, 0)
+                self.assertLess(dir_, x0 - 2)
+                self.assertAlmostEqual((cima + baixo) / 2, grade[c][1], delta=0.25 * corpo)
+        # Each n's label under the axis, centred on its n.
+        for n, esq, cima, dir_, baixo in d["rotulosN"]:
+            with self.subTest(rotulo_n=n):
+                self.assertAlmostEqual((esq + dir_) / 2, x(n), delta=0.5)
+                self.assertGreater(cima, y0 + 2)
+                self.assertLessEqual(baixo, altura)
+        # The titles: the axis across centred under its labels, the count's
+        # above the plot, at the left.
+        titulos = {t: caixa_ for t, *caixa_ in d["titulos"]}
+        n_titulo, c_titulo = titulos["n, the entries after the change"], titulos["comparisons"]
+        self.assertAlmostEqual((n_titulo[0] + n_titulo[2]) / 2, (x0 + x_fim) / 2, delta=0.5)
+        self.assertGreater(n_titulo[1], max(b for *_, b in d["rotulosN"]) - 1)
+        self.assertLessEqual(n_titulo[3], altura + 0.5)
+        self.assertLessEqual(c_titulo[3], topo)
+        self.assertLess(c_titulo[0], x0)
+        # The bounds' names in the key above the plot, inside the chart.
+        self.assertEqual(sorted(t for t, *_ in d["nomes"]), ["2⌊log₂ n⌋", "⌊log₂ n⌋"])
+        for _, esq, cima, dir_, baixo in d["nomes"]:
+            self.assertTrue(0 <= esq and dir_ <= largura + 0.5 and 0 <= cima and baixo <= topo, d["nomes"])
+        # Every mark inside the plot, at its n and count, shaped as the legend
+        # names its kind; the ring round the state shown, centred on it.
+        [r] = {m["r"] for m in d["marcas"] if m["forma"] == "circle"} or {0.4 * corpo}
+        for m in d["marcas"]:
+            with self.subTest(marca=m["estados"]):
+                self.assertAlmostEqual(m["x"], x(m["n"]), places=3)
+                self.assertAlmostEqual(m["y"], y0 - m["c"] / c_max * (y0 - topo), places=3)
+                esq, cima, dir_, baixo = m["caixa"]
+                self.assertTrue(x0 - r - 1 <= esq and dir_ <= x_fim + 2 * r + 1 and topo - 2 * r <= cima and
+                                baixo <= y0 + 2 * r, m)
+                self.confere_forma(m, r)
+                if m["anel"]:
+                    raio, cx, cy = m["anel"]
+                    self.assertAlmostEqual(cx, m["deslocada"][0], places=3)
+                    self.assertAlmostEqual(cy, m["deslocada"][1], places=3)
+                    alcance = max(math.hypot(esq + dir_ - 2 * m["x"], baixo + cima - 2 * m["y"]) / 2,
+                                  (dir_ - esq) / 2, (baixo - cima) / 2)
+                    self.assertGreaterEqual(raio, alcance)
+                    self.assertLessEqual(raio, 2 * r + 1e-6)
+
+    def confere_forma(self, m, r):
+        """A circle of the chart's r; a triangle with its point up, level,
+        its sides alike; a diamond: a square on its corner. Each as large
+        as the circle, give or take a quarter, and centred on its place."""
+        if m["tipo"] == "insercao":
+            self.assertEqual((m["forma"], m["r"]), ("circle", r))
+            return
+        pontos = m["pontos"]
+        lados = [math.dist(a, b) for a, b in zip(pontos, pontos[1:] + pontos[:1])]
+        centro = [sum(p[i] for p in pontos) / len(pontos) for i in (0, 1)]
+        self.assertEqual(m["forma"], "polygon")
+        self.assertLess(math.hypot(*centro), 0.05 * r, m)
+        self.assertLess(max(lados) / min(lados), 1.02, m)
+        if m["tipo"] == "remocao":
+            self.assertEqual(len(pontos), 3, m)
+            ponta, a, b = pontos
+            self.assertAlmostEqual(ponta[0], 0, places=6)
+            self.assertAlmostEqual(a[1], b[1], places=6)
+            self.assertAlmostEqual(a[0], -b[0], places=6)
+            self.assertLess(ponta[1], a[1])
+            alcance = max(math.hypot(*p) for p in pontos)
+        else:
+            self.assertEqual(len(pontos), 4, m)
+            diagonais = [math.dist(pontos[0], pontos[2]), math.dist(pontos[1], pontos[3])]
+            self.assertAlmostEqual(diagonais[0], diagonais[1], places=6)
+            self.assertAlmostEqual(abs(pontos[0][0] - pontos[2][0]) + abs(pontos[1][1] - pontos[3][1]), 0, places=6)
+            alcance = diagonais[0] / 2
+        self.assertTrue(0.75 * r <= alcance <= 1.6 * r, (m, r))
+
+    def test_o_desenho_diz_o_que_a_legenda_diz(self):
+        """Small charts and full ones, on a wide screen and a phone at
+        200 %: checked against what they must show."""
+        casos = [
+            # (name, lines, the largest n, screen)
+            ("n up to 3", ["insere 1 A", "insere 2 B", "insere 3 C"], 3, None),
+            ("n up to 4, a power of two", ["insere 1 A", "insere 2 B", "insere 3 C", "insere 4 D"], 4, None),
+            ("n up to 8", [f"insere {i} P{i}" for i in range(8)] + ["retira", "altera 9 P1"], 8, None),
+            ("n up to 16, 8 comparisons up", [f"insere {i} P{i}" for i in range(16)] + ["retira"], 16, None),
+            ("n up to 64, every kind", [f"insere {i % 7} P{i}" for i in range(64)] +
+             ["retira", "altera 0 P3", "altera 9 P40", "remove P20"], 64, None),
+            ("n up to 100", [f"insere {(i * 37) % 11} P{i}" for i in range(100)] + ["retira", "altera 3 P50"],
+             100, None),
+            ("on a phone at 200 %", [f"insere {i % 5} P{i}" for i in range(20)] + ["retira", "altera 9 P3"], 20,
+             (375, 812, 2)),
+        ]
+        for nome, linhas, maior_n, tela_ in casos:
+            with self.subTest(nome):
+                self.setUp()
+                if tela_:
+                    tela(*tela_)
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                self.confere_desenho(self.desenho(), maior_n)
+                tela_normal()
+
+    def test_o_grafico_guarda_o_que_a_documentacao_promete(self):
+        limite = limite_do_grafico()
+        self.assertEqual(self.texto("custo-limite"), str(limite))
+        self.js("for (let i = 0; i < arguments[0]; i++) fila.comando(i % 2 ? 'retira' : 'insere ' + i % 9 + ' A');",
+                limite + 11)
+        estados = sorted(e for m in self.desenho()["marcas"] for e in m["estados"])
+        self.assertEqual(estados, list(range(12, limite + 12)))
+
+    def test_nenhuma_marca_escondida_nem_sobre_o_nome_de_uma_linha(self):
+        """Random sessions: no two marks in one place, each mark of several
+        changes says how many, over every mark; no mark and no count over
+        a bound's name."""
+        for semente in range(8):
+            with self.subTest(semente=semente):
+                self.setUp()
+                sorte = random.Random(semente)
+                linhas = [f"insere {sorte.randint(0, 9)} P{i}" for i in range(sorte.randint(20, 90))]
+                linhas += linhas_ao_acaso(semente, sorte.randint(30, 120))
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                d = self.desenho()
+                marcas = d["marcas"]
+                atual = int(self.texto("estado").split()[1])
+                por_estado = sorted(e for m in marcas for e in m["estados"])
+                self.assertEqual(len(por_estado), len(set(por_estado)))
+                self.assertEqual(por_estado[-1], atual)
+                self.assertEqual([bool(m["anel"]) for m in marcas], [atual in m["estados"] for m in marcas])
+                # No mark more than three quarters under another.
+                def coberta(a, b):
+                    largura_ = min(a[2], b[2]) - max(a[0], b[0])
+                    altura_ = min(a[3], b[3]) - max(a[1], b[1])
+                    return largura_ > 0 and altura_ > 0 and largura_ * altura_ > 0.75 * (a[2] - a[0]) * (a[3] - a[1])
+                juntas = [(a["estados"], b["estados"]) for a in marcas for b in marcas
+                          if a is not b and coberta(a["caixa"], b["caixa"])]
+                self.assertEqual(juntas, [])
+                centros = [((m["caixa"][0] + m["caixa"][2]) / 2, (m["caixa"][1] + m["caixa"][3]) / 2) for m in marcas]
+                # Each mark of several changes has its count beside it.
+                quantas = [q for q in d["quantas"]]
+                for m, centro in zip(marcas, centros):
+                    if len(m["estados"]) > 1:
+                        perto = [q for q in quantas if q[0] == str(len(m["estados"])) and
+                                 abs((q[1] + q[3]) / 2 - centro[0]) < 2 * d["corpo"] and
+                                 abs((q[2] + q[4]) / 2 - centro[1]) < d["corpo"]]
+                        self.assertTrue(perto, m)
+                self.assertEqual(len(quantas), sum(len(m["estados"]) > 1 for m in marcas))
+                # The counts are drawn over the marks, inside the chart.
+                if quantas:
+                    self.assertEqual(d["ultimaCamada"], "quantas")
+                for q in quantas:
+                    self.assertTrue(0 <= q[1] and q[3] <= d["tamanho"][0] + 0.5, q)
+                # No mark and no count over a bound's name, nor one name over the other.
+                nomes = [n[1:] for n in d["nomes"]]
+                self.assertEqual(len(nomes), 2)
+                self.assertFalse(sobrepoem(*nomes))
+                cobertos = [(m["estados"], n) for m in marcas for n in nomes if sobrepoem(m["caixa"], n)]
+                cobertos += [(q[0], n) for q in quantas for n in nomes if sobrepoem(q[1:], n)]
+                self.assertEqual(cobertos, [])
+
+
+# The source's box and what it shows of the lit lines: for each lit line,
+# its number, whether it is in the box's view, and the notes above and
+# below the box.
+LUZ_NA_CAIXA = """const caixa = document.getElementById('fonte-codigo'), c = caixa.getBoundingClientRect();
+    const dentro = (r) => r.top >= c.top - 1 && r.bottom <= c.bottom + 1;
+    const nota = (id) => { const e = document.getElementById(id);
+                           return e ? [e.textContent, e.checkVisibility() && e.scrollWidth <= e.clientWidth + 1] : ['', false]; };
+    return [[...caixa.querySelectorAll('.linha-fonte.acesa')].map(e =>
+              [Number(e.dataset.linha), dentro(e.getBoundingClientRect())]),
+            nota('fonte-acima'), nota('fonte-abaixo'), caixa.scrollTop]"""
+
+
+class FonteAVista(Base):
+    """The source's box keeps what is lit in view, or says where the rest
+    is; it is read from the back of a room and wraps only between words."""
+
+    # Ana over Bo, whose children are both 1: Bo altered to 4 stays where
+    # it is, after four comparisons in three functions.
+    SEM_MOVIMENTO = ["insere 9 Ana", "insere 5 Bo", "insere 5 Cy", "insere 1 Di", "insere 1 Ed"]
+
+    def confere_a_luz(self, dito):
+        """Every lit line in the box's view, or named by the note on the side
+        it lies, which is shown whole; no note names a line in view."""
+        luzes, acima, abaixo, _ = self.js(LUZ_NA_CAIXA)
+        self.assertNotEqual(luzes, [], dito)
+        numeros = lambda nota: [int(n) for n in re.findall(r"\d+", nota[0])]
+        linhas = [n for n, _ in luzes]
+        fora = [n for n, vista in luzes if not vista]
+        self.assertEqual(sorted(numeros(acima) + numeros(abaixo)), sorted(fora), (dito, luzes, acima, abaixo))
+        for nota, lado in [(acima, "above"), (abaixo, "below")]:
+            if numeros(nota):
+                self.assertTrue(nota[1], (dito, nota))
+                self.assertIn(lado, nota[0])
+                # Each named line is on that side of the view.
+                for n in numeros(nota):
+                    self.assertEqual(n in linhas, True)
+        return luzes
+
+    def test_cada_linha_acesa_a_vista_ou_dita(self):
+        """A change with no move lights four lines in three functions: each
+        is in the box's view, or the box says where it is, also once the
+        box is scrolled by hand to either end."""
+        for largura, altura in [(1280, 600), (1280, 960), (1920, 1080)]:
+            with self.subTest(tela=f"{largura}x{altura}"):
+                tela(largura, altura)
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", self.SEM_MOVIMENTO)
+                self.js("document.getElementById('fonte').scrollIntoView()")
+                self.digita("altera 4 Bo")
+                self.quadro()
+                luzes = self.confere_a_luz("as shown")
+                self.assertEqual(len(luzes), 4)
+                for fim_ in ("0", "caixa.scrollHeight"):
+                    self.js(f"const caixa = document.getElementById('fonte-codigo'); caixa.scrollTop = {fim_};")
+                    self.quadro()
+                    self.confere_a_luz(f"scrolled to {fim_}")
+                # Nothing lit, nothing said.
+                self.digita("lista")
+                self.quadro()
+                _, acima, abaixo, _ = self.js(LUZ_NA_CAIXA)
+                self.assertEqual((acima[0], abaixo[0]), ("", ""))
+                tela_normal()
+
+    def test_a_caixa_so_rola_para_mostrar_a_luz(self):
+        """A step whose lit lines are in view leaves the box where it is."""
+        tela(1280, 800)
+        self.setUp()
+        self.js("for (let i = 0; i < 31; i++) fila.comando('insere ' + i + ' P' + i)")
+        self.js("document.getElementById('fonte').scrollIntoView()")
+        self.digita("insere 99 Zu")
+        self.quadro()
+        luzes, _, _, _ = self.js(LUZ_NA_CAIXA)
+        self.assertTrue(luzes and all(v for _, v in luzes), luzes)
+        # The box moved by hand half way down, the lit lines still in view.
+        self.js("""const caixa = document.getElementById('fonte-codigo');
+            caixa.scrollTop = Math.floor((caixa.scrollHeight - caixa.clientHeight) / 2)""")
+        self.quadro()
+        antes = self.js(LUZ_NA_CAIXA)
+        self.assertGreater(antes[3], 10)
+        self.assertTrue(all(v for _, v in antes[0]), antes)
+        vistos = []
+        while NAVEGADOR.find_element(By.ID, "proximo").is_enabled():
+            clica("proximo")
+            self.quadro()
+            vistos.append(self.js(LUZ_NA_CAIXA)[3])
+        self.assertGreater(len(vistos), 2)
+        self.assertEqual(vistos, [antes[3]] * len(vistos))
+        tela_normal()
+
+    def test_o_codigo_legivel_de_longe_e_partido_entre_palavras(self):
+        """The code no smaller than the body's text; on a phone at 200 %, no
+        word of it split across two lines."""
+        tela(1920, 1080)
+        self.setUp()
+        enche(12)
+        self.digita("retira")
+        tamanhos = self.js("""return [parseFloat(getComputedStyle(document.body).fontSize),
+            Math.min(...[...document.querySelectorAll('#fonte-codigo code, #fonte-codigo .numero')].map(e =>
+              parseFloat(getComputedStyle(e).fontSize)))]""")
+        self.assertGreaterEqual(tamanhos[1], tamanhos[0])
+        tela(375, 812, 2)
+        self.setUp()
+        enche(12)
+        self.digita("retira")
+        self.js("document.querySelector('#fonte summary').click()")
+        self.quadro()
+        partidas = self.js("""const partidas = [];
+            for (const code of document.querySelectorAll('#fonte-codigo code')) {
+              const texto = code.firstChild;
+              if (!texto) continue;
+              for (const m of texto.data.matchAll(/\\w+/g)) {
+                const r = document.createRange();
+                r.setStart(texto, m.index);
+                r.setEnd(texto, m.index + m[0].length);
+                const linhas = new Set([...r.getClientRects()].filter(q => q.width > 0).map(q => Math.round(q.top)));
+                if (linhas.size > 1) partidas.push(m[0]);
+              }
+            }
+            return partidas""")
+        self.assertEqual(partidas, [])
+        self.assertEqual(self.js("return document.documentElement.scrollWidth - document.documentElement.clientWidth"),
+                         0)
+        tela_normal()
+
+
+# A command run, and then each of its states stepped through: the lines
+# of the comparisons the module evaluated, the reports it made, the count
+# of comparisons shown, and the lines lit at each state.
+CADA_COMPARACAO = """const p = fila.pagina, feitos = [];
+    for (const linha of arguments[0]) {
+      const antes = p.atual;
+      p.comando(linha);
+      if (p.atual === antes) continue;
+      const comparadas = fila.comparacoes(), relatos = fila.relatos();
+      const acesas = [];
+      for (let e = 0; e < Math.max(1, p.quadros.length); e++) {
+        if (e > 0) document.getElementById('proximo').click();
+        acesas.push([...document.querySelectorAll('#fonte-codigo .linha-fonte.acesa')].map(l => Number(l.dataset.linha)));
+      }
+      feitos.push([linha, comparadas, relatos, document.getElementById('custo-mudanca').textContent, acesas]);
+    }
+    return feitos"""
+
+
+class ContaOQueOCodigoFaz(Base):
+    """Every comparison the module evaluates is one the page counts and
+    lights, once: the page's build has the module tell each comparison
+    as it evaluates it, apart from its reports."""
+
+    def test_cada_comparacao_contada_e_acesa_uma_vez(self):
+        vistos = set()
+        for semente in (30, 31):
+            with self.subTest(semente=semente):
+                self.setUp()
+                linhas = [f"insere {i % 7} P{i % 9}" for i in range(12)] + linhas_ao_acaso(semente, 160)
+                for linha, comparadas, relatos, texto, acesas in self.js(CADA_COMPARACAO, linhas):
+                    m = CUSTO.match(texto)
+                    contada = int(m.group(3)) if m else 0
+                    self.assertEqual(contada, len(comparadas), (linha, comparadas, relatos, texto))
+                    # The comparisons' lines are the lines of the reports
+                    # that are not starts, one each; the lines lit over the
+                    # change's states, those and the starts'.
+                    comparacoes = sorted(r[5] for r in relatos if r[0] not in INICIOS)
+                    self.assertEqual(comparacoes, sorted(comparadas), (linha, relatos))
+                    if len(acesas) > 1 or any(acesas):
+                        self.assertEqual(sorted(set(n for a in acesas for n in a)),
+                                         sorted(set(r[5] for r in relatos)), (linha, relatos, acesas))
+                    for n in comparadas:
+                        vistos.add(funcao_da_linha(n))
+                        if funcao_da_linha(n) == "recolocaElemento" and TIPO["sobe"] in [r[0] for r in relatos]:
+                            vistos.add("an altered entry's rise")
+        self.assertLessEqual({"promoverElemento", "recolocaElemento", "desceUmNivel", "an altered entry's rise"},
+                             vistos)
+
+
+# A class's names of twelve characters and priorities of nine digits.
+NOMES_DE_12 = ["Ana Carolina", "Maria Helena", "João Gabriel", "Pedro Miguel", "Luiz Eduardo", "Rafael Souza",
+               "Bruna Santos", "Lucas Mendes", "Júlia Moraes", "Tiago Campos"]
+ARVORE_INTEIRA = """const c = document.getElementById('caixa-arvore');
+    return [c.scrollWidth - c.clientWidth, c.scrollHeight - c.clientHeight,
+            document.getElementById('visao').getBoundingClientRect().width,
+            [...document.querySelectorAll('#arvore g.no')].filter(g =>
+              g.querySelector('text.nome').textContent !== g.dataset.nome).map(g => g.dataset.nome)]"""
+
+
+class TamanhosELimites(Base):
+    """A class's tree whole on a projector, and the array's heading
+    counting patients."""
+
+    def test_31_nomes_de_12_letras_inteiros_num_projetor(self):
+        """31 entries with names of 12 characters and priorities of nine
+        digits: whole at 1920x1080, every name whole, no overview; the
+        same after a 32nd entry, which needs the overview, is taken out
+        again; on a smaller screen, the overview."""
+        tela(1920, 1080)
+        self.setUp()
+        self.js("""for (let i = 0; i < 31; i++)
+            fila.comando('insere ' + (100000000 + (i * 7919) % 900000000) + ' ' + arguments[0][i % 10]);""", NOMES_DE_12)
+        self.quadro()
+        self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        self.digita("insere 999999999 Zacarias Figueiredo")
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        self.digita("retira")
+        self.quadro()
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width === 0"))
+        self.quadro()
+        self.assertEqual(self.js(ARVORE_INTEIRA), [0, 0, 0, []])
+        # Every label at the body's size, none over another, a name's second
+        # line under its first, each edge from under its parent's name.
+        m = self.js(Legibilidade.MEDE)
+        self.assertEqual((m["pequenos"], m["sobrepostos"]), ([], []))
+        self.assertEqual(self.js("""const no = (k) => document.querySelector(`#arvore g.no[data-posicao="${k}"]`);
+            const linhas = [...document.querySelectorAll('#arvore text.nome')].filter(t => {
+              const [a, b] = [...t.children].map(l => l.getBoundingClientRect());
+              return !b || b.top < a.bottom - 1; }).map(t => t.textContent);
+            const arestas = [...document.querySelectorAll('#arvore line.aresta')].filter(l =>
+              l.getBoundingClientRect().top < no(l.dataset.pai).querySelector('text.nome').getBoundingClientRect().bottom - 1)
+              .map(l => l.dataset.filho);
+            return [linhas, arestas]"""), [[], []])
+        # A window where the whole tree is a little wider than its box: the
+        # overview comes, and the tree scrolls.
+        largura_da_arvore, caixa = self.js("""return [document.getElementById('arvore').getBoundingClientRect().width,
+            document.getElementById('caixa-arvore').clientWidth]""")
+        tela(int(largura_da_arvore - 100 + 1920 - caixa), 1080)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        tela(1024, 768)
+        WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script(
+            "return document.getElementById('visao').getBoundingClientRect().width > 0"))
+        tela_normal()
+
+    def test_um_nome_de_duas_palavras_em_duas_linhas(self):
+        """A label of two words or more on two lines, split at the space
+        nearest its middle, the first on a tie; one of one word on one."""
+        for nome, linhas in [("Ana Carolina", ["Ana ", "Carolina"]), ("Zé", ["Zé"]),
+                             ("Ana Maria Souza", ["Ana ", "Maria S…"]), ("Maximilianos", ["Maximilianos"]),
+                             ("مريض جديد جدا", ["مريض ", "جديد ج…"])]:
+            with self.subTest(nome):
+                self.setUp()
+                self.js("fila.comando(arguments[0])", f"insere 5 {nome}")
+                self.assertEqual(self.js("return [...document.querySelectorAll('#arvore text.nome tspan')]"
+                                         ".map(t => t.textContent)"), linhas)
+
+    def test_o_titulo_do_array_conta_os_pacientes(self):
+        capacidade = int(re.search(r"#define CAPACIDADE_FILA (\d+)", do_projeto("include", "FilaPrioridadeHeap.h"))
+                         .group(1))
+        for linhas, esperado in [([], f"The array: no patients in its {capacidade} places"),
+                                 (["insere 5 Ana"], f"The array: 1 patient in its {capacidade} places"),
+                                 ([f"insere {i} P{i}" for i in range(12)],
+                                  f"The array: 12 patients in its {capacidade} places"),
+                                 ([f"insere {i} P{i}" for i in range(12)] + ["retira"],
+                                  f"The array: 11 patients in its {capacidade} places")]:
+            with self.subTest(linhas=len(linhas)):
+                self.setUp()
+                self.js("for (const l of arguments[0]) fila.comando(l)", linhas)
+                self.assertEqual(self.texto("titulo-array"), esperado)
+        # Back shows the state's own count.
+        clica("volta")
+        self.assertEqual(self.texto("titulo-array"), f"The array: 12 patients in its {capacidade} places")
+
+
+class RitmoDeUmRoteiro(Base):
+    """What a script run at once shows while it goes faster: its costs
+    are those of its lines, and Pause shows its whole answer so far."""
+
+    def test_um_roteiro_corrido_conta_cada_mudanca(self):
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.cola("comando", "insere 1 A\ninsere 2 B\nconsulta\nretira\naltera 5 A\nxyz\ninsere 3 C")
+        self.espera_roteiro()
+        clica("custo-detalhes")
+        self.quadro()
+        linhas = self.js("""return [...document.querySelectorAll('#custo-tabela tbody tr')].map(tr =>
+            [...tr.cells].slice(0, 3).map(c => c.textContent))""")
+        self.assertEqual(linhas, [["1", "insertion", "1"], ["2", "insertion", "2"], ["3", "removal", "1"],
+                                  ["4", "alteration", "1"], ["5", "insertion", "2"]])
+        cdp("Emulation.setEmulatedMedia", features=[])
+
+    def test_pausado_mostra_a_resposta_inteira(self):
+        """Run at once, a script of thousands of lines of output: paused,
+        the box holds every line's answer so far; at the end, all of it."""
+        cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        self.js(RELOGIO_FALSO)
+        self.js("fila.comando('insere 5 Ana')")
+        self.cola("comando", "consulta\n" * 3000)
+        for _ in range(3):
+            self.js("tique()")
+        clica("toca")
+        self.assertEqual(self.texto("toca"), "Play")
+        feitas = self.js("return fila.pagina.linhas") - 1
+        self.assertGreater(feitas, 500)
+        self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * feitas)
+        clica("toca")
+        while self.js("return document.body.dataset.roteiro") == "1":
+            self.js("tique()")
+        self.assertEqual(self.texto("saida"), "Prio: 5 \tNome: Ana\n" * 3000)
+        cdp("Emulation.setEmulatedMedia", features=[])
+        # Played first, then the rest at once, then paused: the same.
+        self.setUp()
+        self.js(RELOGIO_FALSO)
+        self.js("fila.comando('insere 5 Ana')")
+        self.cola("comando", "insere 9 Bo\n" + "consulta\n" * 3000)
+        clica("resto")
+        for _ in range(3):
+            self.js("tique()")
+        clica("toca")
+        feitas = self.js("return fila.pagina.linhas") - 2
+        self.assertGreater(feitas, 500)
+        self.assertEqual(self.texto("saida"), "Prio: 9 \tNome: Bo\n" * feitas)
+
+    def test_a_caixa_da_fonte_fica_onde_esta_com_a_nota(self):
+        """The notes of lit lines out of view take their room when empty:
+        the source's box does not move when one comes."""
+        tela(1280, 600)
+        self.setUp()
+        self.js("for (const l of arguments[0]) fila.comando(l)", FonteAVista.SEM_MOVIMENTO)
+        topo = "return document.getElementById('fonte-codigo').getBoundingClientRect().top + scrollY"
+        antes = self.js(topo)
+        self.digita("altera 4 Bo")
+        self.quadro()
+        self.assertNotEqual(self.texto("fonte-abaixo"), "")
+        self.assertEqual(self.js(topo), antes)
+        self.js("const c = document.getElementById('fonte-codigo'); c.scrollTop = c.scrollHeight")
+        self.quadro()
+        self.assertNotEqual(self.texto("fonte-acima"), "")
+        self.assertEqual(self.js(topo), antes)
+        tela_normal()
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,6 +11,7 @@ the scripts are run, as a file on standard input).
 import contextlib
 import errno
 import fcntl
+import itertools
 import os
 import pty
 import random
@@ -23,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import stat
+import struct
 import termios
 import time
 import unittest
@@ -146,6 +148,8 @@ ROTEIROS = [
      "[0] 8 A\n├── [1] 6 B\n│   └── [3] 1 D\n└── [2] 4 C\n", "", 0),
     ("fila_vazia_nada_a_listar", "arvore\nheap\nlista\ntamanho\n", "0 of 100\n", "", 0),
     ("ajuda", "ajuda\n", AJUDA, "", 0),
+    ("chamadas_sem_base", "chamadas\n", "",
+     recusa(1, "calls are recorded only in a base (--base FILE)"), 1),
     ("sai_para_tudo", "insere 1 A\nsai\ninsere 2 B\nlista\n", "", "", 0),
     ("sai_depois_de_uma_recusa", "xyz\nsai\n", "", recusa(1, "unknown command 'xyz'; ajuda lists them"), 1),
     ("prioridades_nos_limites",
@@ -522,6 +526,12 @@ DIARIOS_RUINS = [
 ]
 
 
+def no_sistema(caminho):
+    """A path of this machine as the console's messages quote it: under
+    Wine, on the drive that stands for the root, each backslash escaped."""
+    return "Z:" + caminho.replace("/", "\\\\") if WINDOWS else caminho
+
+
 def prefixo_de_sobra(nome):
     """How a rewrite's new files beside the journal nome begin: a hash of the
     name (FNV-1a, 64 bits), so that another journal's are told apart."""
@@ -675,6 +685,152 @@ class Diario(ComDiario):
         finally:
             self.assertEqual(self.termina(primeiro)[0], b"")
             self.assertEqual(primeiro.returncode, 0)
+
+    def test_sobras_pelo_que_guardam(self):
+        """A start removes a file under this journal's new-file name only
+        when it holds nothing the journal does not: what a rewrite began to
+        write, or a journal a rewrite replaced, whose queue the journal's
+        first lines rebuild. Any other is kept under a name that says so,
+        with one line saying where."""
+        depois = b"altera 4 Bia\n"
+        # (name, the journal, the leftover, whether it is removed)
+        casos = [
+            ("vazia", BASE, b"", True),
+            ("comeco_do_novo", BASE, b"insere 5 Ana\n", True),
+            ("novo_cortado_no_meio", BASE, b"insere 5 Ana\ninsere 3 B", True),
+            ("novo_inteiro", BASE, BASE, True),
+            ("antigo_com_historia", BASE, b"insere 5 Ana\nretira\ninsere 5 Ana\ninsere 3 Bia\n",
+             True),
+            ("antigo_e_mudancas_depois", BASE + depois,
+             b"insere 5 Ana\ninsere 1 Bia\naltera 3 Bia\n", True),
+            ("outra_fila", BASE, b"insere 5 Ana\naltera 3 Ana\n", False),
+            ("uma_mudanca_a_mais", BASE, BASE + b"insere 1 Caio\n", False),
+            ("mudancas_que_o_diario_nao_tem", BASE, BASE + depois, False),
+            ("danificada", BASE, b"xyz\n", False),
+            # Its torn last line was never acknowledged.
+            ("antigo_cortado", BASE, b"insere 5 Ana\nretira\ninsere 5 Ana\ninsere 3 Bia\nins",
+             True),
+            ("antigo_com_uma_linha_a_mais_cortada",
+             BASE, b"insere 5 Ana\nretira\ninsere 5 Ana\ninsere 3 Bia\ninsere 1 Caio\nins",
+             False),
+            # A new file written whole, beside a journal not yet rewritten.
+            ("novo_inteiro_de_um_diario_longo", b"insere 5 Ana\ninsere 9 Bia\naltera 3 Bia\n",
+             BASE, True),
+            # Emptied at the start, the journal holds no patient.
+            ("diario_esvaziado", b"insere 1 Ana\nretira\n", b"insere 1 Ana\n", False),
+        ]
+        sobra = prefixo_de_sobra("diario") + "a1b2c3"
+        guardada = sobra + ".not-in-journal"
+        for nome, diario_, conteudo, removida in casos:
+            with self.subTest(nome):
+                for arquivo in os.listdir(self.pasta):
+                    os.remove(os.path.join(self.pasta, arquivo))
+                self.escreve(diario_)
+                with open(os.path.join(self.pasta, sobra), "wb") as arquivo:
+                    arquivo.write(conteudo)
+                feito = self.roda(b"tamanho\n")
+                # The journal is itself a script of its queue.
+                tamanho = roda(entrada=diario_ + b"tamanho\n").stdout.splitlines(True)[-1]
+                self.assertEqual((feito.stdout, feito.returncode), (tamanho, 0))
+                linhas = feito.stderr.decode().splitlines()[1:]
+                if removida:
+                    self.assertEqual(linhas, [])
+                    self.assertEqual(os.listdir(self.pasta), ["diario"])
+                    continue
+                self.assertEqual(linhas, [diario(
+                    f": '{no_sistema(os.path.join(self.pasta, sobra))}' may hold changes the "
+                    f"journal does not: kept as '{no_sistema(os.path.join(self.pasta, guardada))}'"
+                ).rstrip("\n")])
+                self.assertEqual(sorted(os.listdir(self.pasta)), sorted(["diario", guardada]))
+                with open(os.path.join(self.pasta, guardada), "rb") as arquivo:
+                    self.assertEqual(arquivo.read(), conteudo)
+                # Kept, never over another file kept before.
+                with open(os.path.join(self.pasta, sobra), "wb") as arquivo:
+                    arquivo.write(conteudo)
+                feito = self.roda(b"")
+                self.assertIn(f"kept as '{no_sistema(os.path.join(self.pasta, guardada))}.2'",
+                              feito.stderr.decode())
+                self.assertEqual(sorted(os.listdir(self.pasta)),
+                                 sorted(["diario", guardada, guardada + ".2"]))
+
+    def test_diario_com_dois_nomes(self):
+        """A journal with a second name (a hard link) is refused at start: a
+        console there would keep a queue of its own. One linked while the
+        console runs is not rewritten, so both names stay on one file, and
+        a console on the other finds it in use."""
+        outro = os.path.join(self.pasta, "outro")
+        self.escreve(BASE)
+        os.link(self.caminho, outro)
+        feito = self.roda(b"insere 1 Caio\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"", 2))
+        self.assertEqual(feito.stderr.decode(), diario(
+            ": its file has another name (a hard link), where another console would keep a "
+            "queue of its own: left as it is"))
+        self.assertEqual(self.conteudo(), BASE)
+        os.remove(outro)
+        primeiro = self.abre()
+        try:
+            primeiro.stdin.write(b"tamanho\n")
+            primeiro.stdin.flush()
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"2 of 100\n")
+            os.link(self.caminho, outro)
+            # Past 4 lines per patient plus 64: a rewrite is due.
+            primeiro.stdin.write(b"altera 4 Bia\naltera 3 Bia\n" * 40 + b"tamanho\n")
+            primeiro.stdin.flush()
+            self.assertEqual(primeiro.stdout.readline().replace(b"\r\n", b"\n"), b"2 of 100\n")
+            self.assertTrue(os.path.samefile(self.caminho, outro))
+            segundo = roda(["-d", "outro"], b"tamanho\n", cwd=self.pasta)
+            self.assertEqual((segundo.stdout, segundo.returncode), (b"", 2))
+            self.assertEqual(segundo.stderr.decode(),
+                             "fila_triagem: journal 'outro' is in use by another console\n")
+        finally:
+            _, erros = self.termina(primeiro)
+        self.assertEqual(primeiro.returncode, 0)
+        self.assertEqual(erros.decode().splitlines()[-1], diario(
+            ": cannot rewrite it shorter: its file has another name (a hard link); it is kept "
+            "as it is").rstrip("\n"))
+        self.assertTrue(os.path.samefile(self.caminho, outro))
+
+    @unittest.skipIf(WINDOWS, "POSIX access control lists")
+    def test_reescrita_guarda_a_lista_de_acesso(self):
+        """The journal's access control list comes through its rewrite as
+        it was; a journal with none gets none from its folder's default."""
+        # user::rw- user:2102:rw- group::--- mask::rw- other::---, as the
+        # system keeps it: a version, then (tag, permissions, id) each.
+        nenhum = 0xFFFFFFFF
+        lista_ = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in (
+            (0x01, 6, nenhum), (0x02, 6, 2102), (0x04, 0, nenhum), (0x10, 6, nenhum),
+            (0x20, 0, nenhum)))
+        self.escreve(LONGO)
+        try:
+            os.setxattr(self.caminho, "system.posix_acl_access", lista_)
+        except OSError as erro:
+            self.skipTest(f"no access control lists here: {erro.strerror}")
+        antes = stat.S_IMODE(os.stat(self.caminho).st_mode)
+        feito = self.roda(b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(self.conteudo(), b"insere 1 Ana\n")
+        self.assertEqual(os.getxattr(self.caminho, "system.posix_acl_access"), lista_)
+        self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), antes)
+        # A folder whose default list would give a new file other access.
+        os.setxattr(self.pasta, "system.posix_acl_default", lista_)
+        self.escreve(LONGO)
+        os.removexattr(self.caminho, "system.posix_acl_access")
+        os.chmod(self.caminho, 0o600)
+        feito = self.roda(b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(self.conteudo(), b"insere 1 Ana\n")
+        self.assertNotIn("system.posix_acl_access", os.listxattr(self.caminho))
+        self.assertEqual(stat.S_IMODE(os.stat(self.caminho).st_mode), 0o600)
+        # A journal with a list of its own, in that folder: its own stays.
+        outra = lista_.replace(struct.pack("<HHI", 0x02, 6, 2102), struct.pack("<HHI", 0x02, 4, 2103))
+        os.setxattr(self.pasta, "system.posix_acl_default", outra)
+        self.escreve(LONGO)
+        os.setxattr(self.caminho, "system.posix_acl_access", lista_)
+        feito = self.roda(b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(self.conteudo(), b"insere 1 Ana\n")
+        self.assertEqual(os.getxattr(self.caminho, "system.posix_acl_access"), lista_)
 
     @unittest.skipIf(WINDOWS, "a path of 260 characters at most")
     def test_nome_longo_reescrito(self):
@@ -1286,12 +1442,26 @@ class Diario(ComDiario):
     @unittest.skipIf(WINDOWS, "POSIX devices")
     def test_saida_cheia_num_lote(self):
         """A batch whose output cannot be written stops at its first error,
-        with one line saying so."""
-        with open("/dev/full", "wb") as cheio:
-            feito = self.roda(b"insere 1 A\n" + b"consulta\n" * 500, stdout=cheio)
-        self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stderr.decode(),
-                         f"fila_triagem: cannot write the output: {os.strerror(errno.ENOSPC)}\n")
+        with one line saying so and the system's reason: no refusal held
+        after it is printed. Its changes were kept before."""
+        # (name, input, the journal after)
+        casos = [
+            ("consultas", b"insere 1 A\n" + b"consulta\n" * 500, b"insere 1 A\n"),
+            # A write that fails half-way through the held output, a refusal
+            # held after it.
+            ("ajudas_e_uma_recusa", b"insere 1 A\n" + b"ajuda\n" * 40 + b"insere 2 B\nxyz\n",
+             b"insere 1 A\ninsere 2 B\n"),
+        ]
+        for nome, entrada_, depois in casos:
+            with self.subTest(nome):
+                if os.path.exists(self.caminho):
+                    os.remove(self.caminho)
+                with open("/dev/full", "wb") as cheio:
+                    feito = self.roda(entrada_, stdout=cheio)
+                self.assertEqual(feito.returncode, 1)
+                self.assertEqual(feito.stderr.decode(), "fila_triagem: cannot write the output: "
+                                 f"{os.strerror(errno.ENOSPC)}\n")
+                self.assertEqual(self.conteudo(), depois)
 
     def test_lote_guarda_a_ordem_das_recusas(self):
         """Held and printed together, results and refusals keep their order
@@ -1375,8 +1545,10 @@ class Sistema(ComDiario):
         """Each sync where the promises need it, every descriptor closed, and
         a rewrite locked before it takes the journal's name."""
         fim = [("close", "diario")]
-        # Locked, and this journal's leftovers looked for in its folder.
-        tranca = [("flock", "diario"), ("close", "pasta")]
+        # Locked, replayed (cut, when it must be), and then this journal's
+        # leftovers looked for in its folder.
+        sobras = [("close", "pasta")]
+        tranca = [("flock", "diario"), *sobras]
         # (name, journal before: its bytes, None for none or "fifo", input, status, calls)
         casos = [
             ("novo", None, b"insere 1 A\n", 0,
@@ -1388,9 +1560,9 @@ class Sistema(ComDiario):
              [*tranca, ("write", "diario"), ("fsync", "diario"),
               ("ftruncate", "diario"), ("fsync", "diario")] + fim),
             ("esvaziado_na_partida", b"insere 1 A\nretira\n", b"", 0,
-             [*tranca, ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario"), *sobras] + fim),
             ("cauda_cortada", BASE + b"ins", b"", 0,
-             [*tranca, ("ftruncate", "diario"), ("fsync", "diario")] + fim),
+             [("flock", "diario"), ("ftruncate", "diario"), ("fsync", "diario"), *sobras] + fim),
             # Exchanged with the journal, the new file's name then holds the
             # old journal, which is removed.
             ("reescrito", LONGO, b"", 0,
@@ -1417,8 +1589,9 @@ class Sistema(ComDiario):
 
     def test_sincronias_por_bloco_lido(self):
         """A script pays for each block of input read at most one sync of
-        its batch, and for every other block one rewrite, however many lines
-        they hold; the journal is rewritten once the lines run out."""
+        its batch, and for every eighth batch one rewrite, however many
+        lines they hold; the journal holds at most eight blocks' changes
+        past its rewrite length when the lines run out."""
         # (name, changes, the script piped or given as FILE)
         casos = [("dois_mil_pelo_pipe", 2000, True), ("vinte_mil_pelo_pipe", 20000, True),
                  ("vinte_mil_num_arquivo", 20000, False)]
@@ -1444,11 +1617,16 @@ class Sistema(ComDiario):
                     self.assertLess(blocos * 100, mudancas)
                 # Made, the journal and its folder are synced once.
                 self.assertLessEqual(vistas.count(("fsync", "diario")), blocos + 1)
-                # A rewrite after every other batch at most.
-                reescritas = (blocos + 1) // 2
+                # A rewrite at the first block's end, then once every eight
+                # batches at most (lotes_por_reescrita in console/diario.h).
+                reescritas = (blocos + 7) // 8
                 self.assertIn(vistas.count(("fsync", "novo")), range(1, reescritas + 1))
                 self.assertLessEqual(vistas.count(("fsync", "pasta")), reescritas + 1)
-                self.assertEqual(self.conteudo().count(b"\n"), 75)
+                # Its lines are 18 bytes at least.
+                self.assertLessEqual(self.conteudo().count(b"\n"), 4 * 75 + 64 + 8 * (1 << 16) // 18)
+                # And it rebuilds the queue the script made.
+                self.assertEqual(roda(["-d", self.caminho], b"heap\n").stdout,
+                                 roda([], texto.replace(b"tamanho\n", b"heap\n")).stdout)
 
     def test_lote_limitado_pelo_que_guarda(self):
         """One block read whose output is megabytes: its batch is kept and
@@ -1604,9 +1782,10 @@ class Sistema(ComDiario):
                     self.assertIn(self.rastro.count(f'readlink("{self.caminho}"'), range(3, 10))
                     self.assertNotIn(("rename", "novo"), vistas)
                 else:
-                    # Rewritten, then grown by at most a block or two of changes.
+                    # Rewritten, then grown by at most the changes of the eight
+                    # blocks a rewrite waits for, and one more.
                     self.assertTrue(self.conteudo().startswith(b"insere 1 Ana\naltera "))
-                    self.assertLess(len(self.conteudo()), len(mudancas) // 10)
+                    self.assertLess(len(self.conteudo()), 9 * (1 << 16))
 
     def test_sem_troca_confere_antes_de_renomear(self):
         """Where the files cannot be exchanged, the rewrite checks the name
@@ -1683,6 +1862,232 @@ class Sistema(ComDiario):
                 feito = roda(["-d", self.caminho], b"tamanho\n")
                 self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
                 self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def segura(self, programa, injecoes, entrada_=b"", caminho=None):
+        """programa on the journal under strace, stopped by SIGSTOP (or
+        killed) just after each call that injecoes names on the journal's
+        path ("readlink:signal=SIGSTOP:when=2"), its input given at once.
+        Returns the process and its trace, for para."""
+        caminho = caminho or self.caminho
+        rastro = tempfile.NamedTemporaryFile(dir=os.path.dirname(self.pasta), delete=False)
+        rastro.close()
+        self.addCleanup(os.remove, rastro.name)
+        opcoes = [o for injecao in injecoes for o in ("-e", f"inject={injecao}")]
+        chamadas_ = ",".join(sorted({i.split(":")[0] for i in injecoes}))
+        processo = subprocess.Popen(
+            ["strace", "-f", "-o", rastro.name, "-P", caminho, "-e", f"trace={chamadas_}",
+             *opcoes, programa, "-d", caminho], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, env=SOB_STRACE)
+        processo.stdin.write(entrada_)
+        processo.stdin.close()
+        self.addCleanup(lambda: processo.poll() is None and processo.kill())
+        return processo, rastro.name
+
+    @staticmethod
+    def para(processo, rastro, vezes):
+        """The pid of the console strace runs as processo, once it is held
+        by its stop number vezes."""
+        limite = time.monotonic() + 120
+        while time.monotonic() < limite:
+            with open(rastro) as arquivo:
+                paradas = arquivo.read().count("--- stopped by SIGSTOP ---")
+            with open(f"/proc/{processo.pid}/task/{processo.pid}/children") as arquivo:
+                filhos = arquivo.read().split()
+            if paradas >= vezes and filhos:
+                with open(f"/proc/{filhos[0]}/stat") as arquivo:
+                    if arquivo.read().rsplit(")", 1)[1].split()[0] in "tT":
+                        return int(filhos[0])
+            if processo.poll() is not None:
+                break
+            time.sleep(0.001)
+        raise AssertionError(f"not held a {vezes}th time; the trace:\n" + open(rastro).read())
+
+    def filas(self):
+        """Each file of the folder, and the heap it replays to as a journal
+        (None when refused): each replayed as a copy in a folder of its own,
+        where no start looks for leftovers of this journal."""
+        filas = {}
+        with tempfile.TemporaryDirectory() as pasta:
+            for nome in sorted(os.listdir(self.pasta)):
+                shutil.copyfile(os.path.join(self.pasta, nome), os.path.join(pasta, "copia"))
+                feito = roda(["-d", "copia"], b"heap\n", cwd=pasta)
+                filas[nome] = feito.stdout.decode() if feito.returncode == 0 else None
+        return filas
+
+    @unittest.skipUnless(REESCREVE, "no console that rewrites at once")
+    def test_duas_reescritas_que_se_cruzam(self):
+        """Console A begins a rewrite; its journal is renamed away, and C
+        starts on a new one under the name, keeps five changes, and
+        rewrites; the two exchanges fall inside each other's windows. A
+        swap-back replaces nothing, and each console says truly where the
+        files are; no change either acknowledged is lost. Then a start on
+        the name keeps what holds another queue, saying where."""
+        antigo = os.path.join(self.pasta, "antigo")
+        de_c = b"insere 7 Bia\naltera 8 Bia\naltera 7 Bia\naltera 8 Bia\naltera 9 Bia\ntamanho\n"
+        fila_a, fila_c = lista((1, "Ana")), lista((9, "Bia"))
+        # (name, which console's swap-back comes first)
+        casos = [("a_volta_primeiro", "ac"), ("c_volta_primeiro", "ca")]
+        for (nome, ordem), rodada in itertools.product(casos, range(5)):
+            with self.subTest(nome, rodada=rodada):
+                for arquivo in os.listdir(self.pasta):
+                    os.remove(os.path.join(self.pasta, arquivo))
+                self.escreve(LONGO)
+                # Each held as its rewrite starts (its second readlink of the
+                # name, the first looking for leftovers) and after its exchange.
+                segurar = ["readlink:signal=SIGSTOP:when=2", "renameat2:signal=SIGSTOP:when=1"]
+                a, rastro_a = self.segura(TRIAGEM, segurar)
+                pid_a = self.para(a, rastro_a, 1)
+                os.rename(self.caminho, antigo)
+                c, rastro_c = self.segura(REESCREVE, segurar, de_c)
+                pid_c = self.para(c, rastro_c, 1)
+                self.assertEqual(c.stdout.readline(), b"1 of 100\n")
+                os.kill(pid_a, signal.SIGCONT)
+                self.para(a, rastro_a, 2)
+                os.kill(pid_c, signal.SIGCONT)
+                self.para(c, rastro_c, 2)
+                for processo, rastro in ((a, rastro_a), (c, rastro_c))[::1 if ordem == "ac" else -1]:
+                    with open(rastro) as arquivo:
+                        pid = int(arquivo.read().split()[0])
+                    os.kill(pid, signal.SIGCONT)
+                    processo.wait(timeout=120)
+                erros = {}
+                for letra, processo in (("a", a), ("c", c)):
+                    with processo.stdout, processo.stderr:
+                        processo.stdout.read()
+                        erros[letra] = processo.stderr.read().decode().splitlines()[-1]
+                    self.assertEqual(processo.returncode, 1, erros[letra])
+                prefixo = re.escape(f"fila_triagem: journal '{self.caminho}': cannot rewrite it "
+                                    "shorter: it was removed or replaced; ")
+                novo = re.escape(os.path.join(self.pasta, prefixo_de_sobra("diario"))) + r".{6}"
+                if ordem == "ac":
+                    # A's exchange found C's journal and took it; C's then found
+                    # A's new file: each puts back what it found, and what came
+                    # under the name meanwhile stays under its new file's name.
+                    for letra in "ac":
+                        self.assertRegex(erros[letra], "^" + prefixo + "the file under that name "
+                                         "is put back, and a file that came under it meanwhile "
+                                         f"is left as '{novo}'$")
+                else:
+                    for letra in "ac":
+                        self.assertEqual(erros[letra], prefixo.replace("\\", "") + "the file "
+                                         "under that name is left as it is")
+                    self.assertEqual(sorted(os.listdir(self.pasta)), ["antigo", "diario"])
+                    self.assertEqual(self.conteudo(), de_c.replace(b"tamanho\n", b""))
+                # Every queue acknowledged is in some file of the folder, and
+                # still is after a start on the name, which keeps under names
+                # of their own those that hold another queue.
+                filas = self.filas()
+                self.assertEqual(filas["antigo"], fila_a)
+                self.assertIn(fila_c, filas.values(), filas)
+                feito = roda(["-d", self.caminho], b"")
+                self.assertEqual(feito.returncode, 0)
+                guardadas = {n: f for n, f in filas.items() if n.startswith(prefixo_de_sobra(
+                    "diario")) and f != filas["diario"]}
+                # In the order the folder lists them.
+                self.assertEqual(sorted(feito.stderr.decode().splitlines()[1:]), [
+                    f"fila_triagem: journal '{self.caminho}': '{os.path.join(self.pasta, n)}' "
+                    f"may hold changes the journal does not: kept as "
+                    f"'{os.path.join(self.pasta, n)}.not-in-journal'" for n in sorted(guardadas)])
+                depois = self.filas()
+                for nome, fila in guardadas.items():
+                    self.assertEqual(depois[nome + ".not-in-journal"], fila)
+
+    def test_morto_entre_a_troca_e_a_volta(self):
+        """Console A begins a rewrite; its journal is renamed away and C
+        keeps changes in a new one under the name; A's exchange takes C's
+        journal, and A is killed there. The next start on the name keeps
+        C's journal under a name that says so, saying where, and replays
+        A's queue; nothing acknowledged is deleted."""
+        antigo = os.path.join(self.pasta, "antigo")
+        de_c = b"insere 7 Bia\naltera 8 Bia\naltera 7 Bia\naltera 8 Bia\naltera 9 Bia\n"
+        self.escreve(LONGO)
+        a, rastro_a = self.segura(TRIAGEM, ["readlink:signal=SIGSTOP:when=2",
+                                            "renameat2:signal=SIGSTOP:when=1"])
+        pid_a = self.para(a, rastro_a, 1)
+        os.rename(self.caminho, antigo)
+        feito = roda(["-d", self.caminho], de_c + b"tamanho\n")
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        os.kill(pid_a, signal.SIGCONT)
+        self.para(a, rastro_a, 2)
+        os.kill(pid_a, signal.SIGKILL)
+        a.wait(timeout=120)
+        a.stdout.close()
+        a.stderr.close()
+        sobras = [n for n in os.listdir(self.pasta) if n.startswith(prefixo_de_sobra("diario"))]
+        self.assertEqual(len(sobras), 1)
+        sobra = os.path.join(self.pasta, sobras[0])
+        feito = roda(["-d", self.caminho], b"heap\n")
+        self.assertEqual((feito.stdout.decode(), feito.returncode), (lista((1, "Ana")), 0))
+        self.assertEqual(feito.stderr.decode().splitlines()[1:], [
+            f"fila_triagem: journal '{self.caminho}': '{sobra}' may hold changes the journal does "
+            f"not: kept as '{sobra}.not-in-journal'"])
+        with open(sobra + ".not-in-journal", "rb") as arquivo:
+            self.assertEqual(arquivo.read(), de_c)
+
+    def test_sobra_que_nao_se_le(self):
+        """A file under this journal's new-file name that cannot be read
+        may hold anything: it is kept, never removed."""
+        self.escreve(BASE)
+        sobra = os.path.join(self.pasta, prefixo_de_sobra("diario") + "a1b2c3")
+        with open(sobra, "wb") as arquivo:
+            arquivo.write(BASE)
+        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=pread64:error=EIO", "-P", sobra])
+        self.assertEqual((feito.stdout, feito.returncode), (b"2 of 100\n", 0))
+        self.assertEqual(feito.stderr.decode().splitlines()[1:], [
+            f"fila_triagem: journal '{self.caminho}': '{sobra}' may hold changes the journal does "
+            f"not: kept as '{sobra}.not-in-journal'"])
+        self.assertEqual(sorted(os.listdir(self.pasta)),
+                         ["diario", os.path.basename(sobra) + ".not-in-journal"])
+
+    def test_lista_de_acesso_que_nao_se_da(self):
+        """A new file that cannot be given the journal's access control list
+        is not put in its place: the journal is kept as it is."""
+        nenhum = 0xFFFFFFFF
+        lista_ = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in (
+            (0x01, 6, nenhum), (0x02, 6, 2102), (0x04, 0, nenhum), (0x10, 6, nenhum),
+            (0x20, 0, nenhum)))
+        self.escreve(LONGO)
+        try:
+            os.setxattr(self.caminho, "system.posix_acl_access", lista_)
+        except OSError as erro:
+            self.skipTest(f"no access control lists here: {erro.strerror}")
+        feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=fsetxattr:error=EPERM"])
+        self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
+        self.assertEqual(feito.stderr.decode().splitlines()[-1],
+                         f"fila_triagem: journal '{self.caminho}': cannot rewrite it shorter: a new "
+                         "file cannot be given its access control list or security label; it is "
+                         "kept as it is")
+        self.assertEqual(self.conteudo(), LONGO)
+        self.assertEqual(os.listdir(self.pasta), ["diario"])
+
+    def test_sobra_que_nao_se_renomeia(self):
+        """A leftover that may hold changes is renamed without replacing:
+        where the system cannot do that in one call, by a second name made
+        and the first removed; where it cannot be renamed at all, it is
+        left as it is, and the line says why."""
+        sobra = os.path.join(self.pasta, prefixo_de_sobra("diario") + "a1b2c3")
+        # (name, the error injected into the rename, where the leftover ends)
+        casos = [("sem_renameat2", "EINVAL", sobra + ".not-in-journal"),
+                 ("recusado", "EACCES", sobra)]
+        for nome, erro, onde in casos:
+            with self.subTest(nome):
+                for arquivo in os.listdir(self.pasta):
+                    os.remove(os.path.join(self.pasta, arquivo))
+                self.escreve(BASE)
+                with open(sobra, "wb") as arquivo:
+                    arquivo.write(b"insere 1 Caio\n")
+                feito, _ = self.rastreia(b"tamanho\n", ["-e", f"inject=renameat2:error={erro}",
+                                                         "-P", sobra])
+                self.assertEqual((feito.stdout, feito.returncode), (b"2 of 100\n", 0))
+                linha = (f"fila_triagem: journal '{self.caminho}': '{sobra}' may hold changes the "
+                         "journal does not: ")
+                linha += (f"kept as '{onde}'" if onde != sobra else
+                          f"left as it is: {os.strerror(getattr(errno, erro))}")
+                self.assertEqual(feito.stderr.decode().splitlines()[1:], [linha])
+                self.assertEqual(sorted(os.listdir(self.pasta)),
+                                 sorted(["diario", os.path.basename(onde)]))
+                with open(onde, "rb") as arquivo:
+                    self.assertEqual(arquivo.read(), b"insere 1 Caio\n")
 
     def test_corte_depois_de_encurtado_por_fora(self):
         """Another program shortened the journal; then a sync fails. Cutting

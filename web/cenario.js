@@ -86,7 +86,38 @@ class Cenario {
         abre(bytes.subarray(0, MAIOR_ARQUIVO), arquivo.name, bytes.length > MAIOR_ARQUIVO);
       });
     }
-    addEventListener("hashchange", () => this.abreEndereco(true));
+    // The sessions that a link opened over, by the address they had: the
+    // browser's Back to that address brings its session back, and Forward
+    // the link's again.
+    this.deixadas = new Map();
+    addEventListener("hashchange", (ev) => {
+      if (!this.deixadas.has(location.href)) return this.abreEndereco(true, ev.oldURL);
+      this.p.enfileira(() => {
+        const volta = this.deixadas.get(location.href);
+        this.deixadas.delete(location.href);
+        if (this.emUso()) this.deixadas.set(ev.oldURL, this.sessao());
+        this.restaura(volta);
+        this.p.mostraResposta("", "", "The session this address had is back, as it was left.");
+      });
+    });
+  }
+
+  emUso() { return Boolean(this.p.linhas || this.p.historia.length); }
+
+  // The session as it is, to be put back as it was: its states are never
+  // changed in place, only dropped or added to.
+  sessao() {
+    const p = this.p;
+    return { historia: p.historia, atual: p.atual, linhas: p.linhas, base: p.base, registro: this.registro };
+  }
+
+  restaura(s) {
+    const p = this.p;
+    Object.assign(p, { historia: s.historia, atual: s.atual, linhas: s.linhas, base: s.base, quadros: [],
+                       palavras: [] });
+    this.registro = s.registro;
+    p.reconstroi(p.atual);
+    p.mostra();
   }
 
   // Line bytes, a line that made no state, run at the state shown.
@@ -202,9 +233,10 @@ class Cenario {
 
   // The session in the address, when the page is opened with one and has
   // none of its own, or when the address changes to one.
-  abreEndereco(mudou = false) {
+  // anterior: the address before it changed.
+  abreEndereco(mudou = false, anterior = "") {
     if (!location.hash.startsWith(PREFIXO_DO_ENDERECO)) return;
-    if (!mudou && (this.p.linhas || this.p.historia.length)) return;
+    if (!mudou && this.emUso()) return;
     const recusa = (porque) => this.p.mostraResposta("", "",
       `This link's session cannot be opened: ${porque}. The page is as it was.`);
     if (location.href.length > MAIOR_ENDERECO)
@@ -219,7 +251,10 @@ class Cenario {
     const linhas = linhasDosBytes(bytes);
     const marca = linhas.length ? leMarca(linhas[linhas.length - 1], linhas.length - 1) : null;
     if (!marca) return recusa("it does not end with the page's account of its states");
-    this.p.enfileira(() => this.corre(linhas.slice(0, -1), marca, "the link", true));
+    this.p.enfileira(() => {
+      const velha = this.emUso() ? this.sessao() : null;
+      this.corre(linhas.slice(0, -1), marca, ["the link"], { velha, anterior });
+    });
   }
 
   abreRoteiro(bytes, nome, cortado) {
@@ -229,7 +264,7 @@ class Cenario {
     const marca = linhas.length ? leMarca(linhas[linhas.length - 1], linhas.length - 1) : null;
     if (marca) linhas = linhas.slice(0, -1);
     const aviso = cortado ? ` Only its first ${MAIOR_ARQUIVO} bytes were read: the lines after them were not run.` : "";
-    this.p.enfileira(() => this.corre(linhas, marca, this.p.console.cita(nome), false, aviso));
+    this.p.enfileira(() => this.corre(linhas, marca, this.citado(nome), null, aviso));
   }
 
   // A new session: no line of the old one is kept.
@@ -237,12 +272,21 @@ class Cenario {
     this.registro = [];
   }
 
+  // A name as the console quotes a word in its messages, isolated as the
+  // page isolates a quoted word of the console's: a name holding U+202E
+  // cannot turn the words around it.
+  citado(nome) { return [N(this.p.console.cita(nome))]; }
+
   // Runs the lines of a script as a new session, as a pasted script runs,
   // or at once for a link; with marca, the session it was saved from comes
-  // back: its starting queue, its emptied queues, its state.
-  corre(linhas, marca, nome, deUmaVez, aviso = "") {
-    const p = this.p;
+  // back: its starting queue, its emptied queues, its state. nome: parts.
+  // link: for a link, the session it opens over (velha, or null) and the
+  // address it had (anterior). A link whose lines do not make the states
+  // its last line tells of is refused, and the page is as it was.
+  corre(linhas, marca, nome, link, aviso = "") {
+    const p = this.p, deUmaVez = Boolean(link);
     p.recomecaSessao();
+    this.falhas = 0;
     let entradas = linhas;
     if (marca && marca.base) {
       const base = juntaBytes(linhas.slice(0, marca.base).map(comFimDeLinha));
@@ -253,6 +297,7 @@ class Cenario {
         entradas = linhas.slice(marca.base);
       } else {
         p.console.recomeca(1);
+        this.falhas++;
       }
     }
     entradas = entradas.slice();
@@ -260,24 +305,35 @@ class Cenario {
       for (let m = de; m <= ate; m++) entradas[m - 1 - p.linhas] = this.esvaziamento(linhas[m - 1], m - de, ate - de + 1);
     }
     const fim = () => {
+      const feita = marca && !this.falhas && p.historia.length === marca.total;
+      if (deUmaVez && !feita) {
+        this.restaura(link.velha || this.sessaoVazia());
+        return p.mostraResposta("", "", "This link's session cannot be opened: its lines do not make the " +
+          "states its last line tells of. The page is as it was.");
+      }
+      if (deUmaVez && link.velha) this.deixadas.set(link.anterior, link.velha);
       // Stopped, or ended by sai: the lines run are what is shown.
-      if (p.linhas !== linhas.length) return this.avisa(`${p.$("aviso").textContent} Opened ${nome}.`);
-      let nota = `Opened ${nome}: its ${linhas.length} lines were run as fila_triagem runs them.`;
-      if (marca && p.historia.length === marca.total) {
-        nota += ` The session it holds is back, at state ${marca.atual} of ${marca.total}.`;
+      if (p.linhas !== linhas.length) return this.avisa([...p.partesDoAviso, " Opened ", ...nome, "."]);
+      let nota = [`Opened `, ...nome, `: its ${linhas.length} lines were run as fila_triagem runs them.`];
+      if (feita) {
+        nota.push(` The session it holds is back, at state ${marca.atual} of ${marca.total}.`);
         p.quadros = [];
         if (deUmaVez) {
+          // Every refusal of its lines, as fila_triagem gives them.
+          const erros = p.resposta.erros;
+          if (erros) nota.push(" fila_triagem refuses the same lines, and exits with status 1.");
           p.vai(marca.atual);
           const h = p.historia[marca.atual - 1];
-          return p.mostraResposta(h ? h.saida : "", h ? h.erros : "", nota + aviso);
+          return p.mostraResposta(h ? h.saida : "", erros, [...nota, aviso]);
         }
         p.atual = marca.atual;
         p.reconstroi(marca.atual);
         p.mostra();
       } else if (marca) {
-        nota += " Its last line tells of states that its lines do not give: the states are those they made.";
+        nota.push(" Its last line tells of states that its lines do not give: the states are those they made.");
       }
-      this.avisa([p.$("aviso").textContent, nota + aviso].filter(Boolean).join(" "));
+      const antes = p.partesDoAviso || [];
+      this.avisa([...antes, ...(antes.length ? [" "] : []), ...nota, aviso]);
     };
     p.roda(entradas);
     if (deUmaVez) p.correResto();
@@ -290,7 +346,7 @@ class Cenario {
   // word, one state of an emptied queue in place of theirs.
   esvaziamento(linha, k, n) {
     const p = this.p;
-    return () => {
+    const roda = () => {
       if (k === 0) this.desde = p.historia.length;
       const feito = p.comando(linha, false, false);
       const feitos = p.historia.slice(this.desde);
@@ -300,9 +356,18 @@ class Cenario {
         p.atual = this.desde;
         p.acrescenta(null, "", "");
         p.historia[p.atual - 1].remocoes = feitos.map((h) => h.linha);
+      } else if (k === n - 1) {
+        this.falhas++;
       }
       return feito;
     };
+    // The line, for a session kept while it waits to run.
+    roda.linha = linha;
+    return roda;
+  }
+
+  sessaoVazia() {
+    return { historia: [], atual: 0, linhas: 0, base: null, registro: [] };
   }
 
   // A journal, replayed by the console's own code: its queue is the new
@@ -311,10 +376,10 @@ class Cenario {
   abreDiario(bytes, nome, cortado) {
     const p = this.p;
     p.enfileira(() => {
-      const nomeCitado = p.console.cita(nome);
+      const nomeCitado = this.citado(nome);
       if (cortado) {
-        return p.mostraResposta("", "", `The journal ${nomeCitado} was not opened: it is larger than ` +
-          `${MAIOR_ARQUIVO} bytes, more than the page reads. The page is as it was.`);
+        return p.mostraResposta("", "", ["The journal ", ...nomeCitado, " was not opened: it is larger than " +
+          `${MAIOR_ARQUIVO} bytes, more than the page reads. The page is as it was.`]);
       }
       const m = p.console.m;
       const [pb, pn] = [bytes, juntaBytes([new TextEncoder().encode(nome), Uint8Array.of(0)])].map((b) => {
@@ -326,16 +391,16 @@ class Cenario {
       m._free(pb);
       m._free(pn);
       const erros = UTF8.decode(p.console.bytes(m._pagina_erros(), m._pagina_tamanho_erros()));
-      if (n < 0) return p.mostraResposta("", erros, `The journal ${nomeCitado} was not opened. The page is as it was.`);
+      if (n < 0) return p.mostraResposta("", erros, ["The journal ", ...nomeCitado, " was not opened. The page is as it was."]);
       const base = p.console.bytes(m._pagina_texto(), n);
       p.recomecaSessao();
       p.base = n ? base : null;
       p.linhas = linhasDosBytes(base).length;
       p.reconstroi(0);
       p.mostra();
-      p.mostraResposta("", erros, `Opened the journal ${nomeCitado}: the queue it holds is the first ` +
+      p.mostraResposta("", erros, ["Opened the journal ", ...nomeCitado, ": the queue it holds is the first " +
         `state, and the next line is line ${p.linhas + 1}, after the ${vezes(p.linhas, "line", "lines")} of inserts that ` +
-        "a script saved from here starts with.");
+        "a script saved from here starts with."]);
     });
   }
 }

@@ -58,31 +58,86 @@ function palavrasDoCusto(h) {
 }
 
 // The mark of a change's kind, centred on 0 0 with a radius r: a circle,
-// a triangle, a diamond, told apart without their colour.
+// a triangle with its point up, a square on its corner, told apart
+// without their colour, each about as large as the circle.
 function marca(tipo, r, pai_) {
   if (tipo === "insercao") return elemento("circle", { r }, pai_);
   const pontos = tipo === "remocao"
-    ? [[0, -1.2 * r], [1.1 * r, 0.8 * r], [-1.1 * r, 0.8 * r]]
-    : [[0, -1.25 * r], [1.25 * r, 0], [0, 1.25 * r], [-1.25 * r, 0]];
+    ? [[0, -1.2 * r], [1.04 * r, 0.6 * r], [-1.04 * r, 0.6 * r]]
+    : [[0, -1.1 * r], [1.1 * r, 0], [0, 1.1 * r], [-1.1 * r, 0]];
   return elemento("polygon", { points: pontos.map((p) => p.join(",")).join(" ") }, pai_);
 }
 
+// Text widths in the chart's fonts, measured on a canvas without laying
+// the page out; each kind of text's font is read once for a size of the
+// body text, as asking for a style at every drawing would have the page
+// worked out again.
+const reguaDoGrafico = document.createElement("canvas").getContext("2d");
+const fontesDoGrafico = new Map();
+function largurasDoTexto(modelo, textos, em) {
+  const chave = `${modelo.getAttribute("class")} ${em}`;
+  if (!fontesDoGrafico.has(chave)) {
+    const e = getComputedStyle(modelo);
+    fontesDoGrafico.set(chave, `${e.fontWeight} ${e.fontSize} ${e.fontFamily}`);
+  }
+  reguaDoGrafico.font = fontesDoGrafico.get(chave);
+  return textos.map((t) => reguaDoGrafico.measureText(t).width);
+}
+
+// The kinds in the order their marks stand, from the top, when changes
+// of several kinds share one place.
+const ORDEM_DOS_TIPOS = ["insercao", "remocao", "alteracao"];
+
 // The chart, largura CSS pixels wide at the body text's size em: each
-// change a mark at its n and its comparisons, the one of the state shown
-// ringed, and the two bounds as steps, ⌊log₂ n⌋ solid and 2⌊log₂ n⌋
-// dashed, each named at its end. Across, n up to the next power of two
-// that holds every point (at most the queue's capacity), where the steps
-// rise; up, as far as the higher bound or the highest point.
+// place of a change (its n and its comparisons) a mark for each kind of
+// change there, the one of the state shown ringed, and beside a mark of
+// several changes how many; the two bounds as steps, ⌊log₂ n⌋ solid and
+// 2⌊log₂ n⌋ dashed, named in a key above the plot, where no mark can
+// cover the names. Across, n up to the next power of two that holds
+// every point (at most the queue's capacity), where the steps rise; up,
+// as far as the higher bound or the highest point.
 function desenhaGrafico(svg, pontos, largura, em) {
-  const altura = Math.round(18 * em);
-  const esquerda = 2.5 * em, direita = 0.75 * em, topo = 2.4 * em, baixo = 3 * em;
+  svg.replaceChildren();
+  const r = 0.4 * em;
+  const rotuloC = elemento("text", { class: "titulo", x: 0, y: 0.9 * em }, svg);
+  rotuloC.textContent = "comparisons";
+  // The key: a piece of each line and its name, right-aligned on the row
+  // of the title while they fit beside it, on rows of their own below
+  // otherwise.
+  const chave = [[1, "limite", "⌊log₂ n⌋"], [2, "limite dobro", "2⌊log₂ n⌋"]];
+  const nomes = chave.map(([, , nome]) => {
+    const t = elemento("text", { class: "nome-limite", "text-anchor": "end" }, svg);
+    t.textContent = nome;
+    return t;
+  });
+  const amostra = 1.6 * em, entre = 0.3 * em, separa = em;
+  const [larguraDoTitulo] = largurasDoTexto(rotuloC, [rotuloC.textContent], em);
+  const itens = largurasDoTexto(nomes[0], chave.map(([, , nome]) => nome), em).map((w) => amostra + entre + w);
+  const todos = itens.reduce((t, w) => t + w, 0) + separa * (itens.length - 1);
+  const filas = larguraDoTitulo + separa + todos <= largura ? [[0, 1]]
+    : todos <= largura ? [[], [0, 1]] : [[], [0], [1]];
+  filas.forEach((fila_, k) => {
+    const y = 0.9 * em + k * 1.3 * em;
+    let fim_ = largura;
+    for (const i of [...fila_].reverse()) {
+      const inicio = fim_ - itens[i];
+      nomes[i].setAttribute("x", fim_);
+      nomes[i].setAttribute("y", y);
+      elemento("line", { class: chave[i][1], x1: inicio, x2: inicio + amostra, y1: y - 0.35 * em, y2: y - 0.35 * em },
+               svg);
+      fim_ = inicio - separa;
+    }
+  });
+  const mais = (filas.length - 1) * 1.3 * em;
+  const altura = Math.round(18 * em + mais);
+  const esquerda = 2.5 * em, direita = 0.75 * em, baixo = 3 * em;
+  const topo = 1.4 * em + mais + 1.5 * r;
   let nMax = 4;
   for (const p of pontos) while (nMax < p.n) nMax *= 2;
   nMax = Math.max(Math.min(nMax, CAPACIDADE), ...pontos.map((p) => p.n));
   const cMax = Math.max(2 * niveis(nMax), ...pontos.map((p) => p.c));
   const x = (n) => esquerda + (n / nMax) * (largura - esquerda - direita);
   const y = (c) => topo + (1 - c / cMax) * (altura - topo - baixo);
-  svg.replaceChildren();
   for (const [k, v] of [["viewBox", `0 0 ${largura} ${altura}`], ["width", largura], ["height", altura]])
     svg.setAttribute(k, v);
   // Across, 0, the end, and the powers of two between that have room.
@@ -99,16 +154,16 @@ function desenhaGrafico(svg, pontos, largura, em) {
   const entreMarcas = cMax > 8 ? 2 : 1;
   for (let c = 0; c <= cMax; c += entreMarcas) {
     elemento("line", { class: "marca", x1: x(0), x2: x(nMax), y1: y(c), y2: y(c), "data-c": c }, svg);
-    const t = elemento("text", { x: esquerda - 0.4 * em, y: y(c) + 0.35 * em, "text-anchor": "end" }, svg);
+    const t = elemento("text", { x: esquerda - 0.4 * em, y: y(c) + 0.35 * em, "text-anchor": "end", "data-c": c },
+                       svg);
     t.textContent = String(c);
   }
   elemento("line", { class: "eixo", x1: x(0), x2: x(nMax), y1: y(0), y2: y(0) }, svg);
   elemento("line", { class: "eixo", x1: x(0), x2: x(0), y1: y(0), y2: y(cMax) }, svg);
-  const rotuloN = elemento("text", { x: (x(0) + x(nMax)) / 2, y: altura - 0.3 * em, "text-anchor": "middle" }, svg);
+  const rotuloN = elemento("text", { class: "titulo", x: (x(0) + x(nMax)) / 2, y: altura - 0.3 * em,
+                                     "text-anchor": "middle" }, svg);
   rotuloN.textContent = "n, the entries after the change";
-  const rotuloC = elemento("text", { x: 0, y: 0.9 * em }, svg);
-  rotuloC.textContent = "comparisons";
-  for (const [fator, classe, nome] of [[1, "limite", "⌊log₂ n⌋"], [2, "limite dobro", "2⌊log₂ n⌋"]]) {
+  for (const [fator, classe] of chave) {
     const degraus = [];
     for (let n = 1; n <= nMax; n *= 2) {
       if (n > 1) degraus.push([x(n), y(fator * (niveis(n) - 1))]);
@@ -117,16 +172,49 @@ function desenhaGrafico(svg, pontos, largura, em) {
     degraus.push([x(nMax), y(fator * niveis(nMax))]);
     elemento("polyline", { class: classe, "data-vezes": fator,
                            points: degraus.map((p) => p.join(",")).join(" ") }, svg);
-    const t = elemento("text", { x: x(nMax), y: y(fator * niveis(nMax)) - 0.4 * em, "text-anchor": "end",
-                                 class: "nome-limite" }, svg);
-    t.textContent = nome;
   }
-  const r = 0.4 * em;
+  // The changes by place, and at each place by kind: a mark for each kind
+  // there, standing for every change of that kind there. Marks of several
+  // kinds at one place stand one above the other, a fraction of a
+  // comparison apart: the places beside them across are one n away,
+  // nearer than a mark is wide, and those above and below a whole
+  // comparison.
+  const lugares = new Map();
   for (const p of pontos) {
-    const g = elemento("g", { class: "ponto " + p.tipo, transform: `translate(${x(p.n)} ${y(p.c)})`,
-                              "data-estado": p.estado, "data-n": p.n, "data-comparacoes": p.c }, svg);
-    marca(p.tipo, r, g);
-    if (p.atual) elemento("circle", { class: "atual", r: 2 * r }, g);
+    const chave_ = `${p.n} ${p.c}`;
+    if (!lugares.has(chave_)) lugares.set(chave_, new Map());
+    const tipos = lugares.get(chave_);
+    if (!tipos.has(p.tipo)) tipos.set(p.tipo, []);
+    tipos.get(p.tipo).push(p);
+  }
+  const quantas = [];
+  for (const tipos of lugares.values()) {
+    const presentes = ORDEM_DOS_TIPOS.filter((t) => tipos.has(t));
+    presentes.forEach((tipo, i) => {
+      const grupo = tipos.get(tipo), [primeiro] = grupo;
+      const dy = (i - (presentes.length - 1) / 2) * 0.9 * r;
+      const g = elemento("g", { class: "ponto " + tipo, transform: `translate(${x(primeiro.n)} ${y(primeiro.c)})`,
+                                "data-estados": grupo.map((p) => p.estado).join(" "), "data-n": primeiro.n,
+                                "data-comparacoes": primeiro.c }, svg);
+      const forma = marca(tipo, r, g);
+      if (dy) forma.setAttribute("transform", `translate(0 ${dy})`);
+      const atual = grupo.find((p) => p.atual);
+      if (atual) elemento("circle", { class: "atual", r: 1.6 * r, cx: 0, cy: dy, "data-estado": atual.estado }, g);
+      if (grupo.length > 1) quantas.push([x(primeiro.n), y(primeiro.c) + dy, String(grupo.length)]);
+    });
+  }
+  // How many changes a mark stands for, over every mark, beside it: on
+  // its right, or on its left where the chart ends.
+  if (quantas.length) {
+    const camada = elemento("g", { class: "quantas" }, svg);
+    for (const [qx, qy, texto] of quantas) {
+      const t = elemento("text", { class: "quantas", y: qy + 0.35 * em }, camada);
+      t.textContent = texto;
+      const [w] = largurasDoTexto(t, [texto], em);
+      const direita_ = qx + 1.5 * r + w <= largura;
+      t.setAttribute("x", direita_ ? qx + 1.5 * r : qx - 1.5 * r);
+      t.setAttribute("text-anchor", direita_ ? "start" : "end");
+    }
   }
 }
 
@@ -138,7 +226,14 @@ class Custo {
     this.geracao = 0;
     this.desenhado = null;
     pagina.$("custo-limite").textContent = String(PONTOS_NO_GRAFICO);
-    new ResizeObserver(() => this.mostra()).observe(pagina.$("caixa-grafico"));
+    // The box's width and the body text's size, as each layout leaves
+    // them: read here, a drawing never has the page laid out to learn them.
+    this.medida = null;
+    new ResizeObserver(([entrada]) => {
+      this.medida = { largura: Math.floor(entrada.contentRect.width),
+                      em: parseFloat(getComputedStyle(entrada.target).fontSize) };
+      this.mostra();
+    }).observe(pagina.$("caixa-grafico"));
     pagina.$("custo-detalhes").addEventListener("toggle", () => { this.desenhado = null; this.mostra(); });
   }
 
@@ -189,13 +284,13 @@ class Custo {
     const p = this.pagina, $ = p.$;
     const oculto = p.pratica.pendente();
     const caixa = $("caixa-grafico");
-    const largura = Math.floor(caixa.clientWidth);
+    const { largura, em } = this.medida ||
+      { largura: Math.floor(caixa.clientWidth), em: parseFloat(getComputedStyle(caixa).fontSize) };
     const chave = `${p.atual} ${p.historia.length} ${this.geracao} ${largura} ${oculto}`;
     if (chave === this.desenhado) return;
     this.desenhado = chave;
     const mudancas = this.mudancas(oculto);
     const pontos = mudancas.filter((q) => q.relatos === undefined);
-    const em = parseFloat(getComputedStyle(caixa).fontSize);
     desenhaGrafico($("grafico"), pontos, largura, em);
     const sob = (fator) => pontos.filter((q) => q.c <= fator * niveis(q.n)).length;
     const tipos = Object.entries(NOMES_DOS_TIPOS).map(([t, nome]) =>

@@ -14,7 +14,19 @@ function elemento(tipo, atributos, pai_) {
 
 // Names longer than this are shortened in the tree; the full name is in
 // the node's title, in its cell and in the lists.
-const LETRAS_NO_NO = 8;
+const LETRAS_NO_NO = 12;
+
+// A label on two lines where it has a space between two words, the one
+// nearest its middle, so that a node is as wide as its longer half: the
+// first line keeps the space, and the two read as the label.
+function linhasDoRotulo(rotulo) {
+  let melhor = -1;
+  for (let i = rotulo.indexOf(" "); i >= 0; i = rotulo.indexOf(" ", i + 1)) {
+    if (!rotulo.slice(0, i).trim() || !rotulo.slice(i + 1).trim()) continue;
+    if (melhor < 0 || Math.abs(i - rotulo.length / 2) < Math.abs(melhor - rotulo.length / 2)) melhor = i;
+  }
+  return melhor < 0 ? [rotulo] : [rotulo.slice(0, melhor + 1), rotulo.slice(melhor + 1)];
+}
 
 // Each name's label in the tree: its start and "…". Where two different
 // names would get the same label, each keeps as much of its start as
@@ -51,8 +63,8 @@ const larguras = new Map();
 
 // The tree's geometry for n entries with labels a slot wide: where node k
 // goes, and the drawing's size.
-function geometria(n, vao, altura) {
-  const nivelAltura = Math.ceil(4.5 * altura);
+function geometria(n, vao, altura, duasLinhas) {
+  const nivelAltura = Math.ceil((duasLinhas ? 5.6 : 4.5) * altura);
   const niveis = n ? Math.floor(Math.log2(n)) + 1 : 1;
   const largura = Math.max(vao, 2 ** (niveis - 1) * vao);
   const lugar = (k) => {
@@ -71,6 +83,8 @@ function geometria(n, vao, altura) {
 function desenhaArvore(svg, array, movendo) {
   const curtos = rotulosCurtos([...new Set(array.map((e) => e.nome))]);
   const textos = array.map((e, k) => [`[${k}]`, String(e.prio), curtos.get(e.nome)]);
+  const linhasDosNomes = textos.map((t) => linhasDoRotulo(t[2]));
+  const duasLinhas = linhasDosNomes.some((l) => l.length > 1);
   // Measured on a canvas in the labels' own font, each text once: asking
   // the SVG for each label's length would lay the page out once per label.
   if (!svg.fonte) {
@@ -87,9 +101,14 @@ function desenhaArvore(svg, array, movendo) {
     return w;
   };
   let larguraDoRotulo = 0;
-  for (const t of textos) for (const x of t) larguraDoRotulo = Math.max(larguraDoRotulo, mede(x));
+  textos.forEach((t, k) => {
+    for (const x of [t[0], t[1], ...linhasDosNomes[k].map((l) => l.trim())])
+      larguraDoRotulo = Math.max(larguraDoRotulo, mede(x));
+  });
   const vao = Math.ceil(Math.max(larguraDoRotulo + 16, 3 * altura));
-  const geo = geometria(array.length, vao, altura);
+  const geo = geometria(array.length, vao, altura, duasLinhas);
+  // Where an edge leaves a node: under its name, of one line or two.
+  const baixoDoNo = (duasLinhas ? 3.6 : 2.5) * altura;
   if (!svg.nos) {
     svg.replaceChildren();
     svg.camadaArestas = elemento("g", {}, svg);
@@ -118,10 +137,10 @@ function desenhaArvore(svg, array, movendo) {
   svg.arestas.forEach((linha, i) => {
     const k = i + 1;
     const [x1, y1] = geo.lugar(pai(k)), [x2, y2] = geo.lugar(k);
-    const onde = `${x1} ${y1} ${x2} ${y2}`;
+    const onde = `${x1} ${y1} ${x2} ${y2} ${baixoDoNo}`;
     if (linha.onde === onde) return;
     linha.onde = onde;
-    for (const [a, v] of [["x1", x1], ["y1", y1 + 2.5 * altura], ["x2", x2], ["y2", y2 - 1.4 * altura]])
+    for (const [a, v] of [["x1", x1], ["y1", y1 + baixoDoNo], ["x2", x2], ["y2", y2 - 1.4 * altura]])
       linha.setAttribute(a, v);
   });
   svg.nos.forEach((no, k) => {
@@ -144,7 +163,11 @@ function desenhaArvore(svg, array, movendo) {
     no.g.dataset.prioridade = e.prio;
     no.g.dataset.nome = e.nome;
     no.titulo.textContent = `[${k}] ${e.prio} \u2068${e.nome}\u2069`;
-    no.rotulos.forEach((t, i) => { t.textContent = textos[k][i]; });
+    no.rotulos[0].textContent = textos[k][0];
+    no.rotulos[1].textContent = textos[k][1];
+    no.rotulos[2].replaceChildren(...linhasDosNomes[k].map((l, i) =>
+      elemento("tspan", i ? { x: 0, dy: "1.32em" } : { x: 0 })));
+    [...no.rotulos[2].children].forEach((t, i) => { t.textContent = linhasDosNomes[k][i]; });
     const w = Math.max(mede(textos[k][1]), 2 * altura) + 10;
     no.caixa.setAttribute("x", -w / 2);
     no.caixa.setAttribute("width", w);

@@ -9,11 +9,21 @@ class Eventos {
       ev.preventDefault();
       const texto = $("comando").value;
       if (texto.trim() !== "") {
-        this.digitadas.push(texto);
+        // What the console would keep of a line too long: enough of it to
+        // be refused the same, never megabytes in the session.
+        this.digitadas.push(texto.length > MAIOR_LINHA + 2 ? texto.slice(0, MAIOR_LINHA + 3) : texto);
         this.naHistoria = this.digitadas.length;
       }
       $("comando").value = "";
       this.rascunho = "";
+      // An Enter on an empty line, as a person gives one after a paste by
+      // habit, does what it does in the console: it counts as a line, and
+      // nothing else. A script runs on as it was, and the answer stays.
+      if (/^[ \t]*$/.test(texto)) {
+        if (this.emRoteiro()) this.depois.push(() => this.linhaVazia(texto));
+        else this.linhaVazia(texto);
+        return;
+      }
       this.enfileira(() => this.comando(texto));
     });
     $("comando").addEventListener("keydown", (ev) => {
@@ -32,11 +42,14 @@ class Eventos {
     for (const id of ["comando", "prioridade", "nome"]) {
       $(id).addEventListener("paste", (ev) => {
         const colado = ev.clipboardData.getData("text/plain");
-        if (!/[\r\n]/.test(colado)) return;
-        ev.preventDefault();
         const campo = $(id);
         const texto = campo.value.slice(0, campo.selectionStart) + colado +
           campo.value.slice(campo.selectionEnd);
+        // One line the console takes is left to the field. One longer than
+        // it takes is run at once as the others are, and refused: a field
+        // holding megabytes would hold the browser.
+        if (!/[\r\n]/.test(colado) && !maiorQueALinha(texto)) return;
+        ev.preventDefault();
         campo.value = "";
         if (id === "comando") return this.roda(texto);
         const [primeira, ...resto] = linhasDe(texto);
@@ -53,6 +66,10 @@ class Eventos {
         });
       });
     }
+    $("segue-roteiro").addEventListener("click", () => {
+      const resto = this.restoDoRoteiro;
+      if (resto) this.roda(resto);
+    });
     $("retira").addEventListener("click", () => this.enfileira(() => this.comando("retira")));
     $("demonstracao").addEventListener("click", () => this.enfileira(() => {
       this.novaFila();
@@ -91,7 +108,14 @@ class Eventos {
       const acima = ["titulo-arvore", "lances", "porque"].reduce((t, i) => t + $(i).offsetHeight, 0);
       const altura = Math.max(innerHeight * 0.4, innerHeight - acima - 32);
       caixa.style.maxHeight = `${altura}px`;
-      this.caixa = { largura: caixa.clientWidth, altura };
+      // The width the tree has without the overview beside it: the
+      // overview comes only for a tree wider than that, and never takes
+      // the width a whole tree needs.
+      const vista = caixa.parentNode, visao = $("visao"), estilo = getComputedStyle(vista);
+      const aoLado = !visao.hasAttribute("hidden") && estilo.flexDirection !== "column";
+      const largura = caixa.clientWidth +
+        (aoLado ? visao.getBoundingClientRect().width + (parseFloat(estilo.columnGap) || 0) : 0);
+      this.caixa = { largura, altura };
       this.desenho = null;
       this.mostra();
     };

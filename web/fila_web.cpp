@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "armazem.h"
 #include "comandos.h"
@@ -43,6 +46,13 @@ constexpr int niveis_abaixo_da_raiz(int n) { return n > 1 ? 1 + niveis_abaixo_da
 // reports were lost.
 constexpr int maximo_de_relatos = 2 + 2 * niveis_abaixo_da_raiz(CAPACIDADE_FILA);
 
+// An entry as the queue hands it out, to tell whether a run changed the
+// queue without handing the whole array to the page's script.
+struct Entrada {
+    int prio;
+    char nome[TAMANHO_NOME_FILA];
+};
+
 struct Console {
     Fluxo saida, erros;
     Triagem triagem;
@@ -50,10 +60,29 @@ struct Console {
     bool saiu = false;
     Relato relatos[maximo_de_relatos];
     int total_relatos = 0;
+    // The lines of the comparisons the module evaluated, for the browser
+    // test to hold against the reports.
+    int comparacoes[maximo_de_relatos];
+    int total_comparacoes = 0;
+    // The queue before the last run, and whether the run changed it.
+    Entrada antes[CAPACIDADE_FILA];
+    bool mudou = false;
     explicit Console(std::uint64_t numero) : triagem(saida.get(), erros.get(), numero) {}
 };
 
 std::unique_ptr<Console> console;
+
+// The console's queue into e, entry by entry; how many there are.
+int le_fila(Entrada *e) {
+    const FilaPrio *fp = console->triagem.fila();
+    int k = 0;
+    while (k < CAPACIDADE_FILA && consultaPosicao_FilaPrio(fp, k, e[k].nome, &e[k].prio) == 1) k++;
+    return k;
+}
+
+bool mesma(const Entrada &a, const Entrada &b) {
+    return a.prio == b.prio && std::strcmp(a.nome, b.nome) == 0;
+}
 
 // A journal the page was given as bytes, for the console's own replay to
 // read, where the page put them: the module's memory holds one copy, not
@@ -73,7 +102,8 @@ public:
     int sincroniza() override { return 0; }
     int corta(std::uint64_t) override { return 0; }
     int confere_nome() override { return 0; }
-    int substitui(std::string_view) override { return EROFS; }
+    std::vector<Sobra> sobras(const std::function<bool(const Leitura &)> &) override { return {}; }
+    int substitui(std::string_view, std::string &) override { return EROFS; }
     int sincroniza_pasta() override { return 0; }
 
 private:
@@ -104,6 +134,13 @@ void filaprio_passo(const FilaPrio *fp, int tipo, int a, int b, int prio_a, int 
     console->total_relatos++;
 }
 
+void filaprio_comparacao(const FilaPrio *fp, int linha) {
+    if (console == nullptr || fp != console->triagem.fila()) return;
+    if (console->total_comparacoes < maximo_de_relatos)
+        console->comparacoes[console->total_comparacoes] = linha;
+    console->total_comparacoes++;
+}
+
 // A new console on an empty queue, its first line numbered numero; 0 when
 // the queue cannot be created.
 EMSCRIPTEN_KEEPALIVE int pagina_recomeca(double numero) {
@@ -118,7 +155,9 @@ EMSCRIPTEN_KEEPALIVE int pagina_recomeca(double numero) {
 EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     int estado = console->triagem.estado();
     console->total_relatos = 0;
+    console->total_comparacoes = 0;
     console->saiu = false;
+    const int qtd_antes = le_fila(console->antes);
     if (n > 0) {
         std::string copia(bytes, static_cast<std::size_t>(n));
         std::FILE *entrada = fmemopen(copia.data(), copia.size(), "r");
@@ -132,8 +171,18 @@ EMSCRIPTEN_KEEPALIVE int pagina_roda(const char *bytes, int n) {
     }
     console->ultima_saida = console->saida.novo();
     console->ultimos_erros = console->erros.novo();
+    Entrada depois[CAPACIDADE_FILA];
+    const int qtd = le_fila(depois);
+    console->mudou = qtd != qtd_antes;
+    for (int k = 0; k < qtd && !console->mudou; k++)
+        console->mudou = !mesma(depois[k], console->antes[k]);
     return estado;
 }
+
+// Whether the last run changed the queue, entry by entry, and its size:
+// what a script run at once needs of each line, without the array.
+EMSCRIPTEN_KEEPALIVE int pagina_mudou() { return console->mudou ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int pagina_tamanho() { return tamanho_FilaPrio(console->triagem.fila()); }
 
 EMSCRIPTEN_KEEPALIVE const char *pagina_saida() { return console->ultima_saida.data(); }
 EMSCRIPTEN_KEEPALIVE int pagina_tamanho_saida() {
@@ -149,6 +198,9 @@ EMSCRIPTEN_KEEPALIVE int pagina_saiu() { return console->saiu ? 1 : 0; }
 // means that some were not kept.
 EMSCRIPTEN_KEEPALIVE const Relato *pagina_relatos() { return console->relatos; }
 EMSCRIPTEN_KEEPALIVE int pagina_total_relatos() { return console->total_relatos; }
+// The lines of the comparisons of the last run, for the browser test.
+EMSCRIPTEN_KEEPALIVE const int *pagina_comparacoes() { return console->comparacoes; }
+EMSCRIPTEN_KEEPALIVE int pagina_total_comparacoes() { return console->total_comparacoes; }
 
 // The queue as the short journal of inserts that rebuilds its array
 // exactly, for the page to rebuild a state from without replaying every

@@ -140,12 +140,18 @@ class Fonte {
     this.painel = $("fonte");
     this.cadeia = $("fonte-cadeia");
     this.codigo = $("fonte-codigo");
+    this.acima = $("fonte-acima");
+    this.abaixo = $("fonte-abaixo");
     // On a phone the source folds under the tree, to be opened at will.
     if (matchMedia("(max-width: 50rem)").matches) this.painel.open = false;
     this.mostrados = null;
     this.acesas = [];
     this.falas = [];
     this.marca = null;
+    // Scrolled by hand, or opened, the box says again where the lit lines
+    // out of its view are.
+    this.codigo.addEventListener("scroll", () => this.dizFora());
+    this.painel.addEventListener("toggle", () => this.dizFora());
   }
 
   // The function whose lines hold linha.
@@ -256,11 +262,36 @@ class Fonte {
     // is still laid out, in Chromium as in Firefox, so the light it scrolls
     // to is in view when it is opened.
     const primeira = this.acesas[0];
-    if (!primeira) return;
-    const caixa = this.codigo.getBoundingClientRect(), r = primeira.getBoundingClientRect();
-    const ultima = this.acesas[this.acesas.length - 1].getBoundingClientRect();
-    if (r.top < caixa.top || ultima.bottom > caixa.bottom)
-      this.codigo.scrollTop += r.top - caixa.top - this.codigo.clientHeight / 3;
+    if (primeira) {
+      const caixa = this.codigo.getBoundingClientRect(), r = primeira.getBoundingClientRect();
+      const ultima = this.acesas[this.acesas.length - 1].getBoundingClientRect();
+      // Out of view, the first lit line comes a third of the way down the
+      // box, or higher where that brings the last one in too.
+      if (r.top < caixa.top || ultima.bottom > caixa.bottom) {
+        let desvio = r.top - caixa.top - this.codigo.clientHeight / 3;
+        if (ultima.bottom - r.top <= caixa.bottom - caixa.top)
+          desvio = Math.min(r.top - caixa.top, Math.max(desvio, ultima.bottom - caixa.bottom));
+        this.codigo.scrollTop += desvio;
+      }
+    }
+    this.dizFora();
+  }
+
+  // Lit lines that the box cannot show with the others (a change that
+  // walks three functions), or that it was scrolled away from: named
+  // above and below it, on the side where they are.
+  dizFora() {
+    const caixa = this.codigo.getBoundingClientRect(), acima = [], abaixo = [];
+    for (const e of this.acesas) {
+      const r = e.getBoundingClientRect();
+      if (r.top < caixa.top - 1) acima.push(e.dataset.linha);
+      else if (r.bottom > caixa.bottom + 1) abaixo.push(e.dataset.linha);
+    }
+    const diz = (linhas_, lado) => (linhas_.length === 0 ? ""
+      : `${lado === "above" ? "▲" : "▼"} Also lit, ${lado} the view: ` +
+        `${linhas_.length === 1 ? "line" : "lines"} ${linhas_.join(", ")}`);
+    this.acima.textContent = diz(acima, "above");
+    this.abaixo.textContent = diz(abaixo, "below");
   }
 
   // The lit lines and their values, as a screen reader hears them with a

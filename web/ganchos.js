@@ -20,6 +20,11 @@ class Ganchos {
       palavras: () => this.quadros.map((s) => textoDe(s.palavras)),
       relatos,
       relatosDoModulo: () => relatos().map((r) => r.slice(0, 5)),
+      // The lines of the comparisons the module evaluated in the last command.
+      comparacoes: () => {
+        const m = this.console.m, inicio = m._pagina_comparacoes() >> 2;
+        return [...m.HEAP32.subarray(inicio, inicio + Math.min(m._pagina_total_comparacoes(), MAXIMO_DE_RELATOS))];
+      },
       funcoes: () => this.fonte.funcoes.map((f) => [f.nome, f.inicio, f.fim]),
       memoria: () => this.console.memoria(),
       armaFalha: () => { this.console.falhaArmada = true; },

@@ -4,7 +4,6 @@
 Promise.all([criaModulo(), criaModulo()]).then(([m, reserva]) => {
   leFatos(m);
   poeComandos();
-  document.getElementById("titulo-array").textContent = `The array: ${CAPACIDADE} entries`;
   window.fila = new Pagina(m, reserva).api();
   document.body.dataset.pronta = "1";
 });

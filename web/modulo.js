@@ -109,6 +109,9 @@ class Console {
     m._free(p);
     return UTF8.decode(this.bytes(m._pagina_texto(), n));
   }
+  // Whether the last run changed the queue, and its size.
+  mudou() { return this.m._pagina_mudou() === 1; }
+  tamanho() { return this.m._pagina_tamanho(); }
   emOrdem() { return this.m.UTF8ToString(this.m._pagina_em_ordem()); }
   arvore() { return this.m.UTF8ToString(this.m._pagina_arvore()); }
   memoria() { return this.m._pagina_memoria(); }

@@ -61,7 +61,10 @@ class Pagina {
   // same, and numbers it, and the whole of it never has to fit in the
   // module's memory.
   bytesDaLinha(texto) {
-    const linha = typeof texto === "string" ? new TextEncoder().encode(texto) : texto;
+    // A text is cut before it is encoded: its first MAIOR_LINHA + 2
+    // characters make at least as many bytes, and only its last one can
+    // be half of a pair.
+    const linha = typeof texto === "string" ? new TextEncoder().encode(texto.slice(0, MAIOR_LINHA + 3)) : texto;
     const corte = Math.min(linha.length, MAIOR_LINHA + 2);
     const bytes = new Uint8Array(corte + 1);
     bytes.set(linha.subarray(0, corte));
@@ -71,7 +74,11 @@ class Pagina {
 
   // desenha: draw the state now; a script run at once draws once a slice.
   comando(texto, anima = true, desenha = true) {
-    const antes = this.console.array();
+    // A line of a script run at once needs of the queue only its size,
+    // and whether it changed, which the module tells: the array is read
+    // for a change to be played or drawn.
+    const antes = anima || desenha ? this.console.array() : null;
+    const tamanhoAntes = antes ? antes.length : this.console.tamanho();
     const bytes = this.bytesDaLinha(texto);
     this.linhas++;
     const feito = this.rodaSeguro(bytes);
@@ -81,7 +88,8 @@ class Pagina {
       this.mostra();
       return { saiu: false };
     }
-    const depois = this.console.array();
+    const depois = antes ? this.console.array() : null;
+    const tamanhoDepois = depois ? depois.length : this.console.tamanho();
     const saida = UTF8.decode(feito.saida), erros = UTF8.decode(feito.erros);
     // A script's lines are drawn by the script, once a slice or a change.
     if (this.emRoteiro()) {
@@ -91,9 +99,9 @@ class Pagina {
       this.mostraResposta(saida, erros, feito.saiu ? SAI : "");
     }
     // A state is a queue: a line that changes nothing, refused or not, makes none.
-    if (antes.length !== depois.length || antes.some((e, k) => depois[k].chave !== e.chave)) {
+    if (this.console.mudou()) {
       this.acrescenta(bytes, saida, erros);
-      this.custo.anota(this.historia[this.atual - 1], antes.length, depois.length, feito.relatos);
+      this.custo.anota(this.historia[this.atual - 1], tamanhoAntes, tamanhoDepois, feito.relatos);
     } else {
       this.cenario.anota(bytes, erros !== "", feito.saiu);
     }
@@ -106,6 +114,15 @@ class Pagina {
     this.paraRelogio();
     if (desenha) this.mostra();
     return feito;
+  }
+
+  // An empty line: run, as the console numbers it, and kept for a saved
+  // script; the change and the answer shown stay as they are.
+  linhaVazia(texto) {
+    const bytes = this.bytesDaLinha(texto);
+    this.linhas++;
+    if (this.rodaSeguro(bytes)) this.cenario.anota(bytes, false, false);
+    this.guardaLogo();
   }
 }
 

@@ -58,6 +58,8 @@ class Relogio {
         this.modo = "pausado";
         this.paraRelogio();
         clearTimeout(this.marcaFatia);
+        // Paused, the answer so far is shown whole.
+        this.mostraRespostaDoRoteiro();
       }
       return this.mostra();
     }

@@ -5,10 +5,13 @@
 
 // A script's lines run at once go a slice at a time, so that the page
 // paints and answers between slices.
-const LINHAS_POR_FATIA = 100;
+const LINHAS_POR_FATIA = 250;
 // A script's answer shown whole up to this many characters; past it, its
 // oldest lines give way.
 const MAIOR_RESPOSTA = 1 << 18;
+// While a script runs at once, the latest so many characters of its
+// answer are shown.
+const CAUDA_DA_RESPOSTA = 1 << 13;
 class Roteiro {
   emRoteiro() { return this.modo !== ""; }
 
@@ -68,12 +71,34 @@ class Roteiro {
   // added to it, unless its oldest lines gave way.
   mostraRespostaDoRoteiro() {
     const r = this.resposta, aviso = this.avisoDoRoteiro();
-    if (r.refaz) {
+    if (this.modo === "corrido") {
+      // Run at once, the box shows the answer's latest lines, as many as
+      // a glance takes in: the whole of it comes when the script ends or
+      // is paused, once, rather than laid out again at every slice.
+      const cauda = (t) => (t.length <= CAUDA_DA_RESPOSTA ? t
+        : t.slice(t.indexOf("\n", t.length - CAUDA_DA_RESPOSTA) + 1));
+      poe(this.$("saida"), isola(cauda(r.saida)));
+      poe(this.$("recusa"), isola(cauda(r.erros)));
+      this.$("aviso").textContent = aviso;
+      this.$("resposta").hidden = !(r.saida || r.erros || aviso);
+      // Scrolled to its end as the frame is drawn, which lays the page
+      // out once, not once more here.
+      requestAnimationFrame(() => { this.$("resposta").scrollTop = this.$("resposta").scrollHeight; });
+      r.refaz = true;
+    } else if (r.refaz) {
       r.refaz = false;
       this.mostraResposta(r.saida, r.erros, aviso, false);
     } else {
-      poe(this.$("saida"), isola(r.saida.slice(r.vistos.saida)), true);
-      poe(this.$("recusa"), isola(r.erros.slice(r.vistos.erros)), true);
+      // Each slice's lines in a block of their own: the lines shown
+      // before are not laid out again.
+      for (const [id, campo] of [["saida", "saida"], ["recusa", "erros"]]) {
+        const novo = r[campo].slice(r.vistos[campo]);
+        if (!novo) continue;
+        const bloco = document.createElement("span");
+        bloco.className = "bloco";
+        poe(bloco, isola(novo));
+        this.$(id).append(bloco);
+      }
       this.$("aviso").textContent = aviso;
       this.$("resposta").hidden = !(r.saida || r.erros || aviso);
       this.$("resposta").scrollTop = this.$("resposta").scrollHeight;

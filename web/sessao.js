@@ -21,16 +21,20 @@ class Sessao {
   // guarda(), which gives its record, and retoma(record).
   partesDaSessao() { return { cenario: this.cenario, custo: this.custo, pratica: this.pratica }; }
 
-  // The session kept as the page is left: every state, with its line and
-  // answer, or, when they do not fit there, the queue alone.
+  // The session kept as it goes and as the page is left: every state, with
+  // its line and answer, and the lines a script had not yet run, as the
+  // page would have run them; or, when they do not fit there, the queue
+  // alone.
   guardaSessao() {
     // One character a byte, exactly: windows-1252, which "latin1" names,
     // would turn bytes 80 to 9F into other characters.
     const bytes = (b) => (b ? emBinario(b) : null);
     const partes = Object.fromEntries(Object.entries(this.partesDaSessao()).map(([nome, p]) => [nome, p.guarda()]));
+    const resto = this.emRoteiro() ? this.roteiro : this.restoDoRoteiro || [];
     const sessao = { linhas: this.linhas, atual: this.atual, digitadas: this.digitadas, base: bytes(this.base),
                      historia: this.historia.map((h) => [bytes(h.linha), h.saida, h.erros, bytes(h.ponto)]),
-                     partes };
+                     partes, roteiro: resto.map((l) => emBinario(this.bytesDaLinha(typeof l === "function" ? l.linha : l)
+                       .subarray(0, -1))) };
     try {
       sessionStorage.setItem(SESSAO, JSON.stringify(sessao));
     } catch {
@@ -63,9 +67,26 @@ class Sessao {
       if (guardado) p.retoma(guardado);
     }
     this.reconstroi(this.atual);
-    this.mostraResposta("", "", s.so
+    const resto = (s.roteiro || []).map(deBinario);
+    this.mostraResposta("", "", (s.so
       ? "The page was opened again: its queue was kept, but not the states before it, too many to keep."
-      : `The page was opened again: its ${this.historia.length} ${this.historia.length === 1 ? "state was" : "states were"} kept.`);
+      : `The page was opened again: its ${this.historia.length} ${this.historia.length === 1 ? "state was" : "states were"} kept.`) +
+      (resto.length ? ` A script was running: the ${vezes(resto.length, "line", "lines")} left in the script ` +
+        `${resto.length === 1 ? "was" : "were"} not run.` : ""));
+    if (resto.length) {
+      this.restoDoRoteiro = resto;
+      this.$("segue-roteiro").hidden = false;
+    }
+  }
+
+  // The session kept as it goes, once the page is idle after a change: a
+  // tab that dies without being left finds it again.
+  guardaLogo() {
+    if (this.guardaMarcada) return;
+    this.guardaMarcada = requestIdleCallback(() => {
+      this.guardaMarcada = 0;
+      this.guardaSessao();
+    }, { timeout: 1000 });
   }
 
   // A new session on an empty queue: the states before it are gone, and

@@ -5,10 +5,18 @@
 class Tela {
   // anuncia: say it to screen readers now; a script says its answer once,
   // when it ends.
-  mostraResposta(saida, erros, aviso, anuncia = true) {
+  // aviso: the page's own note, a text or parts with names in them.
+  mostraResposta(saida, erros, aviso_, anuncia = true) {
+    const partes = Array.isArray(aviso_) ? aviso_ : aviso_ ? [aviso_] : [];
+    const aviso = textoDe(partes);
+    this.partesDoAviso = partes;
+    // A script's lines left from before a reload are offered with the
+    // answer that says so, and no longer after another.
+    this.restoDoRoteiro = null;
+    this.$("segue-roteiro").hidden = true;
     poe(this.$("saida"), isola(saida));
     poe(this.$("recusa"), isola(erros));
-    this.$("aviso").textContent = aviso;
+    poe(this.$("aviso"), partes);
     const curto = aviso ? (aviso + " " + resumo(saida, erros)) : resumo(saida, erros);
     this.$("resumo").textContent = curto;
     if (anuncia) this.$("anuncio").textContent = aviso || resumo(saida, erros);
@@ -58,6 +66,11 @@ class Tela {
         });
       }
       desenhaArray($("array"), array, movendo);
+      // The patients in the array, not its places, which a learner would
+      // take for patients.
+      const n = array.length;
+      $("titulo-array").textContent =
+        `The array: ${n || "no"} ${n === 1 ? "patient" : "patients"} in its ${CAPACIDADE} places`;
       const fila = this.console.array().map((e) => e.chave).join("\n");
       if (fila !== this.fila) {
         this.fila = fila;
@@ -81,18 +94,24 @@ class Tela {
     $("resto").disabled = !this.emRoteiro() || this.modo === "corrido";
     $("onde").textContent = moves ? `move ${this.lance} of ${this.quadros.length - 1}` : "";
     poe($("porque"), palavras);
-    this.fonte.mostra(this);
+    this.fonte.mostra(this.pratica.vistaDaFonte());
     $("volta").disabled = this.atual === 0;
     $("avanca").disabled = this.atual === this.historia.length;
     $("estado").textContent = `state ${this.atual} of ${this.historia.length}`;
     this.pratica.mostra();
     this.custo.mostra();
+    this.guardaLogo();
     // A button that was just used may now be disabled: the keyboard goes
-    // on from the next control that can take it, or the command line.
+    // on from the next button that can take it, or else the nearest one
+    // before it in its row, or the command line. The page never scrolls
+    // for it: the second click of a double click lands where the first
+    // did, on the button now disabled, and not on what a scroll put there.
     if (focado && focado.tagName === "BUTTON" && focado.disabled) {
-      const controles = [...document.querySelectorAll("input, button")];
-      const depois = controles.slice(controles.indexOf(focado) + 1);
-      (depois.find((c) => !c.disabled && c.tagName === "BUTTON") || $("comando")).focus();
+      const botoes = [...document.querySelectorAll("button")];
+      const k = botoes.indexOf(focado), ativo = (b) => !b.disabled;
+      const fila_ = focado.closest(".controles");
+      const antes = botoes.slice(0, k).reverse().filter((b) => b.closest(".controles") === fila_);
+      (botoes.slice(k + 1).find(ativo) || antes.find(ativo) || $("comando")).focus({ preventScroll: true });
     }
   }
 }

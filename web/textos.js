@@ -9,6 +9,9 @@ const SAI = "sai ends fila_triagem; on this page it ends only the script it is i
 const linhasDe = (texto) => texto.split("\n").filter((l, i, todas) => l !== "" || i < todas.length - 1);
 // A count and its noun: "1 line", "2 lines".
 const vezes = (n, uma, varias) => `${n} ${n === 1 ? uma : varias}`;
+// Whether a line is longer than the console takes: a text has at least as
+// many bytes as characters.
+const maiorQueALinha = (texto) => texto.length > MAIOR_LINHA || new TextEncoder().encode(texto).length > MAIOR_LINHA;
 
 // A short account of a command's answer for screen readers: a listing of
 // a hundred lines is not read out line by line, nor a line of a thousand
