@@ -309,10 +309,11 @@ function linhasAoAcaso(semente) {
   const nome = () => um(sorte() < 0.9 ? validos : recusados);
   const prioridade = () => sorte() < 0.85 ? String(Math.floor(sorte() * 6))
     : um(["-2147483648", "2147483647", "+0007", "-0", "2147483648", "-2147483649", "5x", "1e3"]);
-  // sai comes in none.
+  // sai comes in none, nor chamadas, which lists a base's calls: the page
+  // has no base.
   const sorteios = [
     ...sorteiosDoConsole(sorte, { insere: 55, retira: 6, remove: 5, altera: 10, busca: 5, consulta: 3,
-                                  "lista heap arvore tamanho": 8, ajuda: 1, sai: 0 },
+                                  "lista heap arvore tamanho": 8, ajuda: 1, sai: 0, chamadas: 0 },
                          () => true, { prioridade, nome }),
     [7, () => um(["", "# a note", "   ", "xyz", "INSERE 1 A", "lista x", "insere", "insere 3",
                   "tamanho 3", "retira\u0001"])],
