@@ -74,7 +74,7 @@ std::string tabela() {
         for (const Argumento argumento : c.argumentos) {
             if (argumento == Argumento::nenhum) continue;
             if (!argumentos.empty()) argumentos += " ";
-            argumentos += argumento == Argumento::prioridade ? "prioridade" : "nome";
+            argumentos += nome_do_argumento(argumento);
         }
         texto += std::string(c.palavra) + "\t" + uso(c) + "\t" + argumentos + "\t" +
                  (c.muda ? "1" : "0") + "\t" + (c.listagem ? "1" : "0") + "\t" + c.operacao + "\t" +

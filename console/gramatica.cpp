@@ -165,6 +165,18 @@ std::string uso(const Forma &forma) {
     return texto;
 }
 
+const char *nome_do_argumento(Argumento argumento) {
+    switch (argumento) {
+        case Argumento::prioridade:
+            return "prioridade";
+        case Argumento::nome:
+            return "nome";
+        case Argumento::nenhum:
+            break;
+    }
+    return "";
+}
+
 std::string cita(std::string_view palavra) {
     std::string texto = "'";
     for (std::size_t i = 0; i < palavra.size();) {

@@ -58,6 +58,10 @@ std::string canonica(const Pedido &p);
 // each word it takes.
 std::string uso(const Forma &forma);
 
+// The word a table of the commands names an argument by, "prioridade" or
+// "nome"; "" for nenhum.
+const char *nome_do_argumento(Argumento argumento);
+
 // The first word of texto, which is left holding what follows it.
 std::string_view primeira_palavra(std::string_view &texto);
 

@@ -253,6 +253,36 @@ function esperadoDoConsole(linhas) {
   return esperado;
 }
 
+// The console's command table, as fila_triagem --comandos prints it: a
+// header naming the fields, then a row a command.
+const COMANDOS = (() => {
+  const r = spawnSync(TRIAGEM, ["--comandos"], { encoding: "utf-8" });
+  assert.equal(r.status, 0, r.stderr);
+  const [cabecalho, ...linhas] = r.stdout.replace(/\n$/, "").split("\n").map((l) => l.split("\t"));
+  return linhas.map((l) => Object.fromEntries(cabecalho.map((campo, i) => [campo, l[i]])));
+})();
+
+// The commands a random line is drawn from, with their weights, from the
+// console's table: those for which quais holds, each given a weight in
+// pesos, alone or in a group of words that share one (one of them drawn
+// with sorte), and no other word. Each draws its line as the table says
+// it is written: its word, then a word from palavras for each it takes,
+// by the table's name of it. In the order of pesos, which the draws of a
+// seed depend on.
+function sorteiosDoConsole(sorte, pesos, quais, palavras) {
+  const comandos = new Map(COMANDOS.filter(quais).map((c) => [c.palavra, c]));
+  assert.deepEqual(Object.keys(pesos).join(" ").split(" ").sort(), [...comandos.keys()].sort(),
+    "a weight for each command of the console's table, and for no other word");
+  const linha = (palavra) => {
+    const toma = comandos.get(palavra).argumentos.split(" ").filter((a) => a);
+    return () => [palavra, ...toma.map((a) => palavras[a]())].join(" ");
+  };
+  return Object.entries(pesos).map(([grupo, peso]) => {
+    const linhas = grupo.split(" ").map(linha);
+    return [peso, linhas.length === 1 ? linhas[0] : () => linhas[Math.floor(sorte() * linhas.length)]()];
+  });
+}
+
 // Numbers in [0, 1) drawn from a seed, the same on every run.
 function sorteador(semente) {
   let s = semente >>> 0;
@@ -279,15 +309,12 @@ function linhasAoAcaso(semente) {
   const nome = () => um(sorte() < 0.9 ? validos : recusados);
   const prioridade = () => sorte() < 0.85 ? String(Math.floor(sorte() * 6))
     : um(["-2147483648", "2147483647", "+0007", "-0", "2147483648", "-2147483649", "5x", "1e3"]);
+  // sai comes in none, nor chamadas, which lists a base's calls: the page
+  // has no base.
   const sorteios = [
-    [55, () => `insere ${prioridade()} ${nome()}`],
-    [6, () => "retira"],
-    [5, () => `remove ${nome()}`],
-    [10, () => `altera ${prioridade()} ${nome()}`],
-    [5, () => `busca ${nome()}`],
-    [3, () => "consulta"],
-    [8, () => um(["lista", "heap", "arvore", "tamanho"])],
-    [1, () => "ajuda"],
+    ...sorteiosDoConsole(sorte, { insere: 55, retira: 6, remove: 5, altera: 10, busca: 5, consulta: 3,
+                                  "lista heap arvore tamanho": 8, ajuda: 1, sai: 0, chamadas: 0 },
+                         () => true, { prioridade, nome }),
     [7, () => um(["", "# a note", "   ", "xyz", "INSERE 1 A", "lista x", "insere", "insere 3",
                   "tamanho 3", "retira\u0001"])],
   ];
@@ -703,11 +730,13 @@ function mudancasAoAcaso(semente, quantas) {
   const sorte = sorteador(semente);
   const um = (lista) => lista[Math.floor(sorte() * lista.length)];
   const nome = () => um(["Ana", "Bia", "Caio", "Duda", "Eva", "Fabio"]);
-  const prio = () => Math.floor(sorte() * 6);
+  const prioridade = () => Math.floor(sorte() * 6);
+  const sorteios = sorteiosDoConsole(sorte, { insere: 50, retira: 15, altera: 20, remove: 15 }, (c) => c.muda === "1",
+                                     { prioridade, nome });
+  const total = sorteios.reduce((n, [peso]) => n + peso, 0);
   return Array.from({ length: quantas }, () => {
-    const x = sorte();
-    const linha = x < 0.5 ? `insere ${prio()} ${nome()}` : x < 0.65 ? "retira"
-      : x < 0.85 ? `altera ${prio()} ${nome()}` : `remove ${nome()}`;
+    let r = sorte() * total;
+    const linha = sorteios.find(([peso]) => (r -= peso) < 0)[1]();
     return um(["", "", " ", "\t "]) + linha.split(" ").join(um([" ", " ", "\t"]));
   });
 }

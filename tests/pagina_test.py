@@ -37,8 +37,8 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from triagem_test import (ROTEIROS, insercoes_da_demonstracao, linhas_da_transcricao,  # noqa: E402
-                          transcricao_da_demonstracao)
+from triagem_test import (COMANDOS, ROTEIROS, insercoes_da_demonstracao,  # noqa: E402
+                          linhas_da_transcricao, transcricao_da_demonstracao)
 
 PAGINA = os.path.abspath(os.environ.get("FILA_PAGINA", "fila.html"))
 if __name__ == "__main__" and not os.path.isfile(PAGINA):
@@ -533,6 +533,25 @@ class Comportamento(Base):
                 self.assertEqual(self.js("return fila.array()"), array)
                 self.assertEqual(self.texto("saida"), saida)
                 self.assertEqual(self.texto("onde"), "", "moves left to play")
+
+    def test_botoes_dos_comandos(self):
+        """A button for each command of the console that changes the
+        queue: one that takes no word first among the other controls, one
+        that takes words in the form of the two fields, the first of them
+        the form's default; the command line's example is its line."""
+        mudam = [c for c in COMANDOS if c["muda"] == "1"]
+        soltos = [c["palavra"] for c in mudam if not c["argumentos"]]
+        self.assertIn("retira", soltos)
+        self.assertEqual(self.js("""return [...document.querySelectorAll('#botoes button')].map(b =>
+            [b.id, b.type, b.textContent])""")[:len(soltos) + 1],
+                         [[p, "button", p] for p in soltos] +
+                         [["demonstracao", "button", "The demonstration's scenario"]])
+        com_campos = [c["palavra"] for c in mudam if c["argumentos"]]
+        self.assertEqual(com_campos[:1], ["insere"])
+        self.assertEqual(self.js("""return [...document.querySelectorAll('#curta button')].map(b =>
+            [b.dataset.verbo, b.type, b.textContent])"""),
+                         [[p, "submit" if k == 0 else "button", p] for k, p in enumerate(com_campos)])
+        self.assertEqual(self.js("return document.getElementById('comando').placeholder"), "insere 5 Ana")
 
     def test_formulario_curto(self):
         prioridade, nome = (NAVEGADOR.find_element(By.ID, i) for i in ("prioridade", "nome"))
@@ -2063,15 +2082,9 @@ def funcao_da_linha(linha):
     return next(nome for nome, inicio, fim in FUNCOES if inicio <= linha <= fim)
 
 
-def operacao_do_comando(verbo):
-    """The module's operation that changes the queue which the console's
-    command verbo calls: of those its function calls, the one whose queue
-    the header does not take as const."""
-    corpo = re.search(r"^Resultado " + verbo + r"\(.*?^\}", do_projeto("console", "comandos.cpp"), re.S | re.M)
-    mudam = set(re.findall(r"^FILAPRIO_API int (\w+)\(FilaPrio \*fp", do_projeto("include", "FilaPrioridadeHeap.h"),
-                           re.M))
-    [operacao] = [n for n in re.findall(r"\b(\w+_FilaPrio)\(", corpo.group(0)) if n in mudam]
-    return operacao
+# The module's operation each console command that changes the queue is
+# built on, as fila_triagem --comandos gives its table.
+OPERACAO_DO_COMANDO = {c["palavra"]: c["operacao"] for c in COMANDOS if c["muda"] == "1"}
 
 
 def comparacao_na_linha(texto):
@@ -2113,17 +2126,17 @@ def comandos_ao_acaso(semente, n):
     ties and identical entries come often, and some refused."""
     sorte = random.Random(semente)
     nomes = ["Ana", "Bia", "Caio", "Duda", "Eva", "Fabio"]
+    palavras = {"prioridade": lambda: str(sorte.randint(0, 5)), "nome": lambda: sorte.choice(nomes)}
+    # Every command of the console's table that changes the queue, and no
+    # other word, with its weight; its line written as the table says.
+    pesos = {"insere": 50, "retira": 15, "altera": 20, "remove": 15}
+    tomam = {c["palavra"]: c["argumentos"].split() for c in COMANDOS if c["muda"] == "1"}
+    assert sorted(pesos) == sorted(tomam), (pesos, tomam)
     linhas = []
     for _ in range(n):
-        x = sorte.random()
-        if x < 0.5:
-            linha = f"insere {sorte.randint(0, 5)} {sorte.choice(nomes)}"
-        elif x < 0.65:
-            linha = "retira"
-        elif x < 0.85:
-            linha = f"altera {sorte.randint(0, 5)} {sorte.choice(nomes)}"
-        else:
-            linha = f"remove {sorte.choice(nomes)}"
+        r = sorte.random() * sum(pesos.values())
+        palavra = next(p for p, peso in pesos.items() if (r := r - peso) < 0)
+        linha = " ".join([palavra] + [palavras[a]() for a in tomam[palavra]])
         # Blanks before, between and after the words, which the console allows.
         linha = sorte.choice([" ", " ", "\t"]).join(linha.split(" "))
         linhas.append(sorte.choice(["", "", "", " ", "\t "]) + linha + sorte.choice(["", "", " \t"]))
@@ -2200,14 +2213,19 @@ class FonteAoLado(Base):
         self.assertEqual(resto, [], onde)
 
     def test_cada_comando_que_muda_a_fila_com_a_sua_operacao(self):
-        """The page knows, for every command of the console that changes
-        the queue, the module's operation it calls."""
-        # The console's table, as the console prints it: a header, then a row a command.
-        cabecalho, *linhas = [l.split("\t") for l in subprocess.run(
-            [TRIAGEM, "--comandos"], capture_output=True, check=True, text=True).stdout.splitlines()]
-        comandos = [c["palavra"] for c in (dict(zip(cabecalho, l)) for l in linhas) if c["muda"] == "1"]
-        self.assertIn("insere", comandos)
-        self.assertEqual(self.js("return OPERACAO_DO_COMANDO"), {c: operacao_do_comando(c) for c in comandos})
+        """The page has the console's command table, and knows for every
+        command that changes the queue, and for none other, the module's
+        operation it calls: one whose queue the header does not take as
+        const."""
+        self.assertEqual(self.js("return COMANDOS"), [
+            {"palavra": c["palavra"], "argumentos": c["argumentos"].split(), "muda": c["muda"] == "1",
+             "operacao": c["operacao"]} for c in COMANDOS])
+        self.assertIn("insere", OPERACAO_DO_COMANDO)
+        self.assertEqual(self.js("return Object.fromEntries(COMANDOS.map(c => [c.palavra, operacaoDoComando(c.palavra)]))"),
+                         {c["palavra"]: OPERACAO_DO_COMANDO.get(c["palavra"]) for c in COMANDOS})
+        mudam = set(re.findall(r"^FILAPRIO_API int (\w+)\(FilaPrio \*fp", do_projeto("include", "FilaPrioridadeHeap.h"),
+                               re.M))
+        self.assertLessEqual(set(OPERACAO_DO_COMANDO.values()), mudam)
 
     def test_a_fonte_e_o_arquivo_e_as_suas_funcoes(self):
         self.assertEqual(self.js("return document.getElementById('fonte-do-modulo').content.textContent"), FONTE)
@@ -2290,7 +2308,7 @@ class FonteAoLado(Base):
                         self.assertEqual((estados, blocos), ([[[], [], 0]], []), linha)
                         continue
                     self.confere_quadros(relatos, [acesas for acesas, _, _ in estados], linha)
-                    operacao = operacao_do_comando(linha.split()[0])
+                    operacao = OPERACAO_DO_COMANDO[linha.split()[0]]
                     for acesas, mostradas, sobras in estados:
                         self.assertEqual(sobras, 0, linha)
                         for n, texto, _, funcao in acesas:

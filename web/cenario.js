@@ -134,9 +134,14 @@ class Cenario {
   // The lines that empty the queue, one remove a patient, as the saved
   // script holds "Empty the queue".
   remocoes() {
-    return linhasDosBytes(this.p.console.ponto() || new Uint8Array()).map((insere) => {
-      const nome = insere.indexOf(32, insere.indexOf(32) + 1) + 1;
-      return comFimDeLinha(juntaBytes([new TextEncoder().encode("remove "), insere.subarray(nome)]));
+    // The inserts are as the journal writes them, one space after each
+    // word before the name; a name's bytes are kept as they are.
+    const insere = comandoDaOperacao("insere_FilaPrio"), remove = comandoDaOperacao("removePaciente_FilaPrio");
+    const antes = insere.argumentos.indexOf("nome") + 1;
+    return linhasDosBytes(this.p.console.ponto() || new Uint8Array()).map((linha) => {
+      let nome = 0;
+      for (let k = 0; k < antes; k++) nome = linha.indexOf(32, nome) + 1;
+      return comFimDeLinha(deBinario(linhaDoComando(remove, { nome: emBinario(linha.subarray(nome)) })));
     });
   }
 

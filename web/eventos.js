@@ -132,6 +132,6 @@ class Eventos {
   }
 
   curta(verbo, prioridade, nome) {
-    return verbo === "remove" ? `remove ${nome}` : `${verbo} ${prioridade} ${nome}`;
+    return linhaDoComando(COMANDOS.find((c) => c.palavra === verbo), { prioridade, nome });
   }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "armazem.h"
+#include "comandos.h"
 #include "demonstracao.h"
 #include "fluxo.h"
 #include "gramatica.h"
@@ -247,8 +248,11 @@ EMSCRIPTEN_KEEPALIVE int pagina_memoria() { return static_cast<int>(mallinfo().u
 // The facts that the page's script takes from here when it starts, as one
 // JSON object, so that each is written once: the codes of the module's move
 // reports, the ints in a report and how many reports are kept, a name's
-// room, the queue's capacity, the longest line the console takes, and the
-// demonstration's patients in the order it inserts them. The page cuts a
+// room, the queue's capacity, the longest line the console takes, the
+// demonstration's patients in the order it inserts them, and the console's
+// command table, a row a command in the order the help lists them: its
+// word, the words it takes, whether it changes the queue and the queue's
+// operation it is built on. The page cuts a
 // longer line a little past that limit before copying it in: cut, it is
 // refused as the whole would be, and a line of megabytes never has to fit
 // in the module's memory.
@@ -280,6 +284,20 @@ EMSCRIPTEN_KEEPALIVE const char *pagina_fatos() {
         for (const Paciente &p : demonstracao) {
             if (&p != demonstracao) t += ", ";
             t += "[\"" + std::string(p.nome) + "\", " + std::to_string(p.prio) + "]";
+        }
+        t += "], \"comandos\": [";
+        // The words and the operations' names need no escaping either.
+        for (const Comando &c : tabela_de_comandos()) {
+            if (&c != tabela_de_comandos().begin()) t += ", ";
+            t += "{\"palavra\": \"" + std::string(c.palavra) + "\", \"argumentos\": [";
+            bool primeiro = true;
+            for (const Argumento argumento : c.argumentos) {
+                if (argumento == Argumento::nenhum) continue;
+                t += std::string(primeiro ? "" : ", ") + "\"" + nome_do_argumento(argumento) + "\"";
+                primeiro = false;
+            }
+            t += std::string("], \"muda\": ") + (c.muda ? "true" : "false") + ", \"operacao\": \"" +
+                 c.operacao + "\"}";
         }
         return t + "]}";
     }();

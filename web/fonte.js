@@ -6,14 +6,9 @@
 // (web/junta.cmake); each report of the module names the line that made
 // it, so nothing here knows a line number of its own.
 
-// The operation of the module each command that moves the queue calls, as
-// the console's commands (console/comandos.cpp) call them.
-const OPERACAO_DO_COMANDO = {
-  insere: "insere_FilaPrio",
-  retira: "retira_FilaPrio",
-  altera: "alteraPrioridade_FilaPrio",
-  remove: "removePaciente_FilaPrio",
-};
+// The operation of the module a command that moves the queue calls, from
+// the console's command table; undefined for any other word.
+const operacaoDoComando = (verbo) => COMANDOS.find((c) => c.muda && c.palavra === verbo)?.operacao;
 
 // The functions defined in a C++ text, in their order: each one's name,
 // the lines it runs from and to (counted from 1), and the functions it
@@ -200,7 +195,7 @@ class Fonte {
     // The command's word, after the blanks the console allows before it.
     const verbo = relatos.length ? pagina.linhaDosRelatos.replace(/^[ \t]+/, "").split(/[ \t]/)[0] : "";
     const alvos = [...new Set(relatos.map((p) => this.funcaoDa(p.linha).nome))];
-    const nomes = this.caminho(OPERACAO_DO_COMANDO[verbo], alvos);
+    const nomes = this.caminho(operacaoDoComando(verbo), alvos);
     if (!this.mostrados || this.mostrados.join() !== nomes.join()) this.escreve(nomes);
     const quadros = quadroDeCadaRelato(relatos);
     const porLinha = new Map();

@@ -3,6 +3,7 @@
 // in reserve for when the first traps.
 Promise.all([criaModulo(), criaModulo()]).then(([m, reserva]) => {
   leFatos(m);
+  poeComandos();
   window.fila = new Pagina(m, reserva).api();
   document.body.dataset.pronta = "1";
 });

@@ -22,9 +22,13 @@ const deBinario = (texto) => Uint8Array.from(texto, (c) => c.charCodeAt(0));
 // in fila_web.cpp): the kinds of its move reports by name (RELATO.sobe; the
 // list is in src/passos.h), the ints in a report and how many reports are
 // kept, a name's room, the queue's capacity, the longest line the console
-// takes, and the demonstration's patients.
+// takes, the demonstration's patients, and the console's command table
+// (console/comandos.cpp), a row a command in the order the help lists
+// them: { palavra, argumentos: ["prioridade", "nome"] in the order the
+// command takes them, muda: whether it may change the queue, operacao:
+// the queue's operation it is built on }.
 const RELATO = {};
-let CAMPOS_DO_RELATO, MAXIMO_DE_RELATOS, TAMANHO_NOME, CAPACIDADE, MAIOR_LINHA, DEMONSTRACAO;
+let CAMPOS_DO_RELATO, MAXIMO_DE_RELATOS, TAMANHO_NOME, CAPACIDADE, MAIOR_LINHA, DEMONSTRACAO, COMANDOS;
 
 function leFatos(m) {
   const fatos = JSON.parse(m.UTF8ToString(m._pagina_fatos()));
@@ -32,7 +36,14 @@ function leFatos(m) {
   ({ campos_do_relato: CAMPOS_DO_RELATO, maximo_de_relatos: MAXIMO_DE_RELATOS,
      tamanho_nome: TAMANHO_NOME, capacidade: CAPACIDADE, maior_linha: MAIOR_LINHA,
      demonstracao: DEMONSTRACAO } = fatos);
+  COMANDOS = Object.freeze(fatos.comandos.map((c) => Object.freeze(c)));
 }
+
+// The row of the first command built on the queue's operation named operacao.
+const comandoDaOperacao = (operacao) => COMANDOS.find((c) => c.operacao === operacao);
+// A command's line: its word, then the words it takes, each from valores
+// by its name (valores.prioridade, valores.nome), one space apart.
+const linhaDoComando = (c, valores) => [c.palavra, ...c.argumentos.map((a) => valores[a])].join(" ");
 
 // The console in one instance of the module: one run of lines, and the
 // array it leaves.
