@@ -29,7 +29,6 @@ struct paciente {
 struct fila_prioridade {
     int qtd;
     paciente dados[CAPACIDADE_FILA];
-    bool subiu;  // whether the last insertion rose to the front (see descida)
 };
 
 // The page (web/) is built with FILAPRIO_PASSOS, and there the two moves
@@ -70,30 +69,6 @@ static int linha_comparada;
 #define SEMPRE_EM_LINHA inline __attribute__((always_inline))
 #else
 #define SEMPRE_EM_LINHA inline
-#endif
-
-// How the walk down goes on below its first level, chosen per compiler by
-// scripts/bench's four builds (docs/benchmark.md; bench/variantes/ times
-// each other form against this one):
-// - dois_niveis, two levels a turn, the four grandchildren read with the
-//   two children so that the second choice waits on no load. With g++ it
-//   is 7 to 22 percent faster than one level a turn on the hold models,
-//   draining, ever-rising and uniformly random priorities (sem_dois_niveis);
-//   clang++ reads the chosen grandchildren only after the first choice, and
-//   gains nothing from it.
-// - ramo_depois_de_subir, one level a turn, and right after an insertion
-//   that rose to the front a walk that branches on the larger child: the
-//   path then repeats the last one's, so the branch is predicted. With
-//   clang++ it is 11 to 17 percent faster than two levels a turn on most
-//   cells of ever-rising and uniformly random priorities and up to 16 on
-//   ties, and 4 to 9 slower on the hold models and draining with names of
-//   12 and on filling at -O3 (dois_niveis_com_clang).
-// The page's build (emscripten) keeps the first: nothing was measured there.
-enum class Descida { dois_niveis, ramo_depois_de_subir };
-#if defined(__clang__) && !defined(__EMSCRIPTEN__)
-constexpr Descida descida = Descida::ramo_depois_de_subir;
-#else
-constexpr Descida descida = Descida::dois_niveis;
 #endif
 
 // Moves the hole at filho up past every parent whose priority is <= prio,
@@ -149,23 +124,10 @@ static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
     // The first level alone: on ties the walk stops there, and reads no more.
     if (2 * pai + 2 < qtd && !desceUmNivel(fp, pai, prio, d[2 * pai + 1].prio, d[2 * pai + 2].prio))
         return pai;
-    // Right after an insertion that rose to the front, one level a turn, the
-    // child taken by a branch; the removals that follow walk other paths.
-    // The page's build never takes this walk, so it reports nothing.
-    if (descida == Descida::ramo_depois_de_subir && fp->subiu) {
-        fp->subiu = false;
-        for (int filho = 2 * pai + 1; filho < qtd; filho = 2 * pai + 1) {
-            if (filho + 1 < qtd && d[filho + 1].prio > d[filho].prio) filho++;
-            if (prio >= d[filho].prio) break;
-            fp->dados[pai] = fp->dados[filho];
-            pai = filho;
-        }
-        return pai;
-    }
     // Then two levels a turn while all four grandchildren are in use: their
     // priorities are read with the children's, before either choice, so the
     // second choice waits on no load.
-    while (descida == Descida::dois_niveis && 4 * pai + 6 < qtd) {
+    while (4 * pai + 6 < qtd) {
         const int primeiro = 2 * pai + 1;
         const int n0 = d[2 * primeiro + 1].prio, n1 = d[2 * primeiro + 2].prio;
         const int n2 = d[2 * primeiro + 3].prio, n3 = d[2 * primeiro + 4].prio;
@@ -268,10 +230,7 @@ static void copiaCurta(char *destino, const char *origem, std::size_t n) {
 FilaPrio *cria_FilaPrio(void) {
     // The entries stay uninitialised: only dados[0, qtd) is ever read.
     FilaPrio *fp = new (std::nothrow) fila_prioridade;
-    if (fp != nullptr) {
-        fp->qtd = 0;
-        fp->subiu = false;
-    }
+    if (fp != nullptr) fp->qtd = 0;
     return fp;
 }
 
@@ -285,9 +244,7 @@ int insere_FilaPrio(FilaPrio *fp, const char *nome, int prioridade) {
     if (fim == nullptr) return 0;
     // The new entry starts as a hole in the first free slot, and its name is
     // written once, where the walk stops.
-    const int onde = promoverElemento(fp, fp->qtd, prioridade, false);
-    if (descida == Descida::ramo_depois_de_subir) fp->subiu = onde == 0;
-    paciente &novo = fp->dados[onde];
+    paciente &novo = fp->dados[promoverElemento(fp, fp->qtd, prioridade, false)];
     copiaCurta(novo.nome, nome, static_cast<std::size_t>(fim - nome + 1));
     novo.prio = prioridade;
     fp->qtd++;
@@ -374,7 +331,6 @@ int escreveEmOrdem_FilaPrio(const FilaPrio *fp, FILE *saida) {
     // ties included, with the queue left as it was and nothing allocated.
     fila_prioridade copia;
     copia.qtd = fp->qtd;
-    copia.subiu = false;
     std::copy(fp->dados, fp->dados + fp->qtd, copia.dados);
     for (int posto = 0; copia.qtd > 0; posto++) {
         if (!escreveLinha(saida, posto, copia.dados[0])) return 0;

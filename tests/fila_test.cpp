@@ -491,8 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                   remove_paciente("B"),
                   1,
                   {"A", "D", "C", "F", "E"}},
-        // D 9 has just risen to the front; C 0 then sinks below A, a lone
-        // child at the end of the array.
+        // C 0 sinks from below the front to below A, a lone child at the
+        // end of the array.
         CasoRegra{"desce_abaixo_do_filho_sozinho",
                   {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 9}},
                   altera("C", 0),
