@@ -71,6 +71,22 @@ static int linha_comparada;
 #define SEMPRE_EM_LINHA inline
 #endif
 
+// Whether the walk down takes two levels a turn below the first: chosen
+// per compiler by the benchmark's matrix (docs/benchmark.md, the variant
+// sem_dois_niveis, which walks one level a turn). With g++ the two levels
+// win, as g++ then loads the four grandchildren before either choice: one
+// level a turn loses 15 and 16 cells of 22 at -O2 and -O3, by 7 to 20
+// percent, and wins 2. With clang++, which reads the chosen grandchildren
+// only after the first choice, one level a turn wins 13 and 19 cells at
+// -O2 and 10 and 9 at -O3 in two runs, by up to 39 percent, and loses 1 or
+// 2 (alteraPrioridade_FilaPrio, draining with names of 12). The page's
+// build, by emscripten's clang, keeps the two levels whose moves it shows.
+#if defined(__clang__) && !defined(__EMSCRIPTEN__)
+constexpr bool dois_niveis_por_vez = false;
+#else
+constexpr bool dois_niveis_por_vez = true;
+#endif
+
 // Moves the hole at filho up past every parent whose priority is <= prio,
 // so an entry equal to its parent rises above it. Returns where the entry
 // of priority prio belongs. A caller that has already compared filho's
@@ -127,7 +143,7 @@ static SEMPRE_EM_LINHA int rebaixarElemento(FilaPrio *fp, int pai, int prio) {
     // Then two levels a turn while all four grandchildren are in use: their
     // priorities are read with the children's, before either choice, so the
     // second choice waits on no load.
-    while (4 * pai + 6 < qtd) {
+    while (dois_niveis_por_vez && 4 * pai + 6 < qtd) {
         const int primeiro = 2 * pai + 1;
         const int n0 = d[2 * primeiro + 1].prio, n1 = d[2 * primeiro + 2].prio;
         const int n2 = d[2 * primeiro + 3].prio, n3 = d[2 * primeiro + 4].prio;
