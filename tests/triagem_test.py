@@ -544,6 +544,22 @@ def prefixo_de_sobra(nome):
 class ComDiario(unittest.TestCase):
     """A fresh folder for each test, with the journal's path in it."""
 
+    def da_lista_de_acesso(self):
+        """Writes LONGO as the journal and gives it the access control list
+        user::rw- user:2102:rw- group::--- mask::rw- other::---, as the
+        system keeps it: a version, then (tag, permissions, id) each; skips
+        where the file system has none. Returns the list."""
+        nenhum = 0xFFFFFFFF
+        lista_ = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in (
+            (0x01, 6, nenhum), (0x02, 6, 2102), (0x04, 0, nenhum), (0x10, 6, nenhum),
+            (0x20, 0, nenhum)))
+        self.escreve(LONGO)
+        try:
+            os.setxattr(self.caminho, "system.posix_acl_access", lista_)
+        except OSError as erro:
+            self.skipTest(f"no access control lists here: {erro.strerror}")
+        return lista_
+
     def setUp(self):
         self.pasta = os.path.realpath(tempfile.mkdtemp())
         self.caminho = os.path.join(self.pasta, "diario")
@@ -795,17 +811,7 @@ class Diario(ComDiario):
     def test_reescrita_guarda_a_lista_de_acesso(self):
         """The journal's access control list comes through its rewrite as
         it was; a journal with none gets none from its folder's default."""
-        # user::rw- user:2102:rw- group::--- mask::rw- other::---, as the
-        # system keeps it: a version, then (tag, permissions, id) each.
-        nenhum = 0xFFFFFFFF
-        lista_ = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in (
-            (0x01, 6, nenhum), (0x02, 6, 2102), (0x04, 0, nenhum), (0x10, 6, nenhum),
-            (0x20, 0, nenhum)))
-        self.escreve(LONGO)
-        try:
-            os.setxattr(self.caminho, "system.posix_acl_access", lista_)
-        except OSError as erro:
-            self.skipTest(f"no access control lists here: {erro.strerror}")
+        lista_ = self.da_lista_de_acesso()
         antes = stat.S_IMODE(os.stat(self.caminho).st_mode)
         feito = self.roda(b"tamanho\n")
         self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
@@ -2042,15 +2048,7 @@ class Sistema(ComDiario):
     def test_lista_de_acesso_que_nao_se_da(self):
         """A new file that cannot be given the journal's access control list
         is not put in its place: the journal is kept as it is."""
-        nenhum = 0xFFFFFFFF
-        lista_ = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in (
-            (0x01, 6, nenhum), (0x02, 6, 2102), (0x04, 0, nenhum), (0x10, 6, nenhum),
-            (0x20, 0, nenhum)))
-        self.escreve(LONGO)
-        try:
-            os.setxattr(self.caminho, "system.posix_acl_access", lista_)
-        except OSError as erro:
-            self.skipTest(f"no access control lists here: {erro.strerror}")
+        self.da_lista_de_acesso()
         feito, _ = self.rastreia(b"tamanho\n", ["-e", "inject=fsetxattr:error=EPERM"])
         self.assertEqual((feito.stdout, feito.returncode), (b"1 of 100\n", 0))
         self.assertEqual(feito.stderr.decode().splitlines()[-1],
