@@ -1217,6 +1217,13 @@ POSICOES = """return [...document.querySelectorAll('main input, main button')].m
     return [e.id || e.dataset.verbo, r.left, r.top, r.width, r.height]; })"""
 
 
+def movidos_desde(teste, antes):
+    """The controls that moved by more than half a pixel since antes, a
+    reading of POSICOES."""
+    depois = teste.js(POSICOES)
+    return [a[0] for a, d in zip(antes, depois) if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+
+
 class Turma(Base):
     """What a class does with the page: controls that stay where they are,
     scripts that pause, stop and run at once, a long history, long lines,
@@ -1261,9 +1268,7 @@ class Turma(Base):
                         WebDriverWait(NAVEGADOR, 10).until(lambda n: n.execute_script("return fila.temReserva()"))
                         faz()
                         self.js("scrollTo(0, 0)")
-                        depois = self.js(POSICOES)
-                        movidos += [(nome, a[0]) for a, d in zip(antes, depois)
-                                    if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+                        movidos += [(nome, controle) for controle in movidos_desde(self, antes)]
                     self.assertEqual(movidos, [])
                     tela_normal()
 
@@ -3932,9 +3937,7 @@ class Aula(Base):
                                     "s.dispatchEvent(new Event('change', {bubbles: true}));"
                                     "document.getElementById('pratica-responde').click()", k)
                             self.js("scrollTo(0, 0)")
-                            depois = self.js(POSICOES)
-                            movidos += [(linha, a[0]) for a, d in zip(antes, depois)
-                                        if any(abs(x - y) > 0.5 for x, y in zip(a[1:], d[1:]))]
+                            movidos += [(linha, controle) for controle in movidos_desde(self, antes)]
                 self.assertEqual(movidos, [])
                 tela_normal()
 
