@@ -441,6 +441,8 @@ for (const [largura, altura] of [[1280, 960], [375, 812], [1920, 1080]]) {
       for (const [nome, faz] of RESPOSTAS) {
         await pagina.esperaReserva();
         await faz(pagina);
+        // Read once the answer is laid out: a frame drawn since it came.
+        await pagina.quadro();
         await pagina.js(() => scrollTo(0, 0));
         const depois = await pagina.js(posicoes);
         movidos.push(...antes.filter((a, k) => a.slice(1).some((x, j) => Math.abs(x - depois[k][j + 1]) > 0.5))
